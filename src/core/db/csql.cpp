@@ -1,0 +1,122 @@
+#include "db/csql.h"
+
+#include "db/dberror.h"
+#include "db/sql.h"
+
+#include <QSet>
+#include <QThread>
+#include <atomic>
+
+namespace Zv {
+
+namespace {
+
+std::atomic<quint64> nextId{1};
+
+// Connections opened by the current thread; removed when the thread ends (a QtSql connection
+// belongs to the thread that opened it).
+struct ThreadConnections
+{
+    QSet<QString> names;
+    ~ThreadConnections()
+    {
+        for (const QString &name : std::as_const(names))
+            QSqlDatabase::removeDatabase(name);
+    }
+};
+thread_local ThreadConnections threadConnections;
+
+} // namespace
+
+CSql::CSql(const ServerUrl &url, const Credentials &credentials)
+    : m_engine(DbEngine::create(url)), m_credentials(credentials), m_id(nextId++)
+{
+}
+
+CSql::~CSql()
+{
+    closeAll();
+}
+
+QString CSql::connectionName(const QString &database) const
+{
+    return QStringLiteral("zv%1/%2/%3")
+        .arg(m_id)
+        .arg(database.toLower())
+        .arg(quintptr(QThread::currentThreadId()));
+}
+
+QSqlDatabase CSql::database(const QString &name, int timeoutSeconds)
+{
+    const QString connection = connectionName(name);
+    if (QSqlDatabase::contains(connection)) {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (db.isOpen())
+            return db;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+    }
+    QSqlDatabase db = m_engine->open(connection, name, m_credentials, timeoutSeconds);
+    threadConnections.names.insert(connection);
+    return db;
+}
+
+bool CSql::CreateDBConnection(QSqlDatabase &connection, const QString &name, int timeoutSeconds,
+                              int *errorNumber, QString *errorDescription)
+{
+    try {
+        connection = database(name, timeoutSeconds);
+        return true;
+    } catch (const DbError &error) {
+        if (errorNumber)
+            *errorNumber = error.number();
+        if (errorDescription)
+            *errorDescription = error.description();
+        return false;
+    }
+}
+
+void CSql::closeDatabase(const QString &name)
+{
+    const QString connection = connectionName(name);
+    if (QSqlDatabase::contains(connection)) {
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+    threadConnections.names.remove(connection);
+}
+
+void CSql::closeAll()
+{
+    const QString prefix = QStringLiteral("zv%1/").arg(m_id);
+    const QString suffix = QStringLiteral("/%1").arg(quintptr(QThread::currentThreadId()));
+    const QSet<QString> names = threadConnections.names;
+    for (const QString &connection : names) {
+        if (connection.startsWith(prefix) && connection.endsWith(suffix)) {
+            QSqlDatabase::database(connection, false).close();
+            QSqlDatabase::removeDatabase(connection);
+            threadConnections.names.remove(connection);
+        }
+    }
+}
+
+void CSql::dropDatabase(const QString &name)
+{
+    closeDatabase(name);
+    m_engine->dropDatabase(name, m_credentials);
+}
+
+void CSql::setReadOnly(const QString &name, bool readOnly)
+{
+    closeDatabase(name); // reopened with the new mode on next use
+    m_engine->setReadOnly(name, readOnly, m_credentials);
+}
+
+QDateTime CSql::now()
+{
+    if (m_clock)
+        return m_clock();
+    return m_engine->now(m_credentials);
+}
+
+} // namespace Zv

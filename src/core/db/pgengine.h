@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/dbengine.h"
+
+namespace Zv {
+
+// A PostgreSQL server. Databases are named in lower case (with the URL's prefix); logins are
+// roles with LOGIN; sysadmin is a superuser or a role with CREATEDB and CREATEROLE. Integrated
+// authentication is peer authentication over the Unix socket.
+class PgEngine final : public DbEngine
+{
+public:
+    explicit PgEngine(const ServerUrl &url);
+
+    Engine kind() const override { return Engine::Postgres; }
+    QString authenticate(const Credentials &credentials) override;
+    bool isSysAdmin(const Credentials &credentials) override;
+    QString versionText(const Credentials &credentials) override;
+    QSqlDatabase open(const QString &connectionName, const QString &database,
+                      const Credentials &credentials, int timeoutSeconds) override;
+    bool databaseExists(const QString &database, const Credentials &credentials) override;
+    QStringList databases(const Credentials &credentials) override;
+    void createDatabase(const QString &database, const Credentials &credentials) override;
+    void dropDatabase(const QString &database, const Credentials &credentials) override;
+    bool isReadOnly(const QString &database, const Credentials &credentials) override;
+    void setReadOnly(const QString &database, bool readOnly,
+                     const Credentials &credentials) override;
+    QStringList logins(const Credentials &credentials) override;
+    void createLogin(const QString &login, const QString &password, bool sysAdmin,
+                     const Credentials &credentials) override;
+    void changePassword(const QString &login, const QString &newPassword,
+                        const Credentials &credentials) override;
+    void dropLogin(const QString &login, const Credentials &credentials) override;
+    QDateTime now(const Credentials &credentials) override;
+
+    // Name of the database on the server for a product database name.
+    QString serverName(const QString &database) const;
+
+private:
+    // Runs fn on a short-lived connection to the maintenance database "postgres".
+    template<typename Fn>
+    auto withAdmin(const Credentials &credentials, Fn fn);
+    // Runs a utility statement built on the server with format() from bound values, so names
+    // and passwords are quoted by PostgreSQL itself (%I, %L), never pasted by us.
+    void execFormatted(const QSqlDatabase &db, const QString &format, const QVariantList &values);
+};
+
+} // namespace Zv
