@@ -30,8 +30,12 @@ struct Command
     std::function<int(const Invocation &, QTextStream &out, QTextStream &err)> run;
 };
 
-// Commands register themselves here (one table; later commands add to it).
+// Commands register themselves here: one file per command, with a static Registration.
 std::map<QString, Command> &commands();
+struct Registration
+{
+    Registration(const QString &name, Command command) { commands()[name] = std::move(command); }
+};
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 } // namespace Zv::Cli
