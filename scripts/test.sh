@@ -3,12 +3,13 @@
 # both engines. Under CI=true a missing PostgreSQL is a failure, never a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/install-deps.sh
 scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 
 pg_dir=$(mktemp -d /tmp/zv-pg.XXXXXX)
-trap 'scripts/pg-cluster.sh stop "$pg_dir"' EXIT
+trap '"$root/scripts/pg-cluster.sh" stop "$pg_dir"' EXIT
 if url=$(scripts/pg-cluster.sh start "$pg_dir"); then
     export ZV_TEST_PG="$url"
 elif [ "${CI:-}" = "true" ]; then
