@@ -7,6 +7,11 @@
 #include <functional>
 #include <memory>
 
+namespace Zv::Reports {
+class ReportDocument;
+enum class ReportOutput : int;
+} // namespace Zv::Reports
+
 namespace Zv {
 
 enum class MessageKind { Information, Warning, Critical };
@@ -87,6 +92,11 @@ struct MainMod
     std::function<void(MessageKind kind, const QString &title, const QString &text)> message;
     // Ends the process at once ("Terminar o Programa").
     std::function<void()> terminate;
+    // Shows a finished report in the preview window or sends it to the printer; false when the
+    // output failed (the user has been told).
+    std::function<bool(const std::shared_ptr<const Reports::ReportDocument> &document,
+                       Reports::ReportOutput output)>
+        presentReport;
 
     // Connects to a server with the given credentials (replaces the server object).
     void connect(const QString &serverText, const QString &loginName, const QString &pass,
