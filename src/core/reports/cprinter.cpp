@@ -109,7 +109,7 @@ bool cPrinter::Show(Output output)
     m_finished = true;
     if (m_printPageNumbers) {
         const int total = m_doc->pageCount();
-        const FontSpec font{m_font.name, 8};
+        const FontSpec font = pageNumberFont();
         const double right = m_margins.left + PrintableWidth();
         const double y = m_margins.top + PrintableHeight() - lineHeightMm(font);
         for (int n = 1; n <= total; ++n) {
@@ -161,7 +161,14 @@ int cPrinter::PrintableHeight() const
 
 double cPrinter::bottomLimit() const
 {
-    return m_doc->pageSize.height() - m_margins.bottom - m_footerHeight;
+    // Page numbers go on the bottom line of the printable area: lines stop above them.
+    const double numbers = m_printPageNumbers ? lineHeightMm(pageNumberFont()) : 0;
+    return m_doc->pageSize.height() - m_margins.bottom - m_footerHeight - numbers;
+}
+
+FontSpec cPrinter::pageNumberFont() const
+{
+    return FontSpec{m_font.name, 8};
 }
 
 TextItem cPrinter::makeText(const QString &text, double x, double y, Align align,

@@ -163,6 +163,7 @@ private:
     void startPage();
     void raise(void (cPrinter::*signal)());
     double bottomLimit() const;
+    Reports::FontSpec pageNumberFont() const;
     bool drawing() const { return m_started && !m_aborted && !m_finished; }
     Reports::ReportPage &page() { return m_doc->pages.last(); }
 

@@ -133,11 +133,14 @@ TEST(cPrinterPages, LongListingHasHeaderFooterAndNumberOnEveryPage)
         EXPECT_TRUE(text.contains(QStringLiteral("Página: %1 / %2").arg(p + 1).arg(pages.size())))
             << text.toStdString();
         rows += countOf(text, QStringLiteral("Registo número"));
-        // No row runs into the footer area.
+        // No row runs into the page number.
+        const TextItem *number = findText(
+            doc, p, QStringLiteral("Página: %1 / %2").arg(p + 1).arg(pages.size()));
+        ASSERT_NE(number, nullptr);
         for (const PageItem &item : doc.pages.at(p).items)
             if (const auto *t = std::get_if<TextItem>(&item);
                 t && t->text.startsWith(QStringLiteral("Registo")))
-                EXPECT_LE(t->y + t->height, 297 - 10 + 1e-9);
+                EXPECT_LE(t->y + t->height, number->y + 1e-9);
     }
     EXPECT_EQ(rows, 150);
     // Rows continue in order across pages.

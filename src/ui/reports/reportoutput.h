@@ -1,0 +1,23 @@
+#pragma once
+
+#include "reports/reportdocument.h"
+
+class QPrinter;
+class QWidget;
+
+namespace Zv::Ui {
+
+// The one printer object of the program: the user's choices (printer, copies, paper) persist
+// from one listing to the next.
+QPrinter &sharedPrinter();
+
+// Prints pages (1-based, inclusive; 0 = all) on the shared printer, showing "Imprimindo Página "
+// and the page number while it works; a failure shows "Erro de Impressora!".
+bool printDocument(const Reports::ReportDocument &document, QWidget *parent = nullptr,
+                   int fromPage = 0, int toPage = 0);
+
+// Installs the preview window and the printer as the way finished reports are shown
+// (MainMod::presentReport). Called once by the desktop program at start-up.
+void installReportPresenter();
+
+} // namespace Zv::Ui
