@@ -59,6 +59,19 @@ void execDirect(const QSqlDatabase &db, const QString &sql)
         raise(query.lastError(), sql);
 }
 
+void execBatch(const QSqlDatabase &db, const QString &sql, const QList<QVariantList> &columns)
+{
+    if (columns.isEmpty() || columns.first().isEmpty())
+        return;
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        raise(query.lastError(), sql);
+    for (const QVariantList &values : columns)
+        query.addBindValue(values);
+    if (!query.execBatch())
+        raise(query.lastError(), sql);
+}
+
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = exec(db, sql, values);

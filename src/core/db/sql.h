@@ -20,6 +20,9 @@ QString checkedIdentifier(const QString &name);
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // Runs a statement that returns no rows (no prepare; for DDL and statements without values).
 void execDirect(const QSqlDatabase &db, const QString &sql);
+// Prepares a statement once and runs it for every row of values: columns[i] holds the values
+// of the i-th placeholder, all lists of the same length. Throws DbError.
+void execBatch(const QSqlDatabase &db, const QString &sql, const QList<QVariantList> &columns);
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
