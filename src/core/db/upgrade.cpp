@@ -1,3 +1,5 @@
+#include "db/upgrade.h"
+
 #include "db/databases.h"
 
 #include "app/ediv.h"
@@ -440,3 +442,85 @@ void createCompanyDatabase(CSql &sql, const QString &database)
 }
 
 } // namespace Zv::Databases
+
+namespace Zv::Upgrade {
+
+namespace {
+
+Notice skippedNotice(const QString &name)
+{
+    return {MessageKind::Warning, QString(),
+            QStringLiteral("Não pode Actualizar a Empresa %1 porque têm o aplicativo desactualizado!\n"
+                           "Saia por favor e actualize o programa!")
+                .arg(name)};
+}
+
+void upgradeOne(CSql &sql, const QString &database, const QString &name, Report &report)
+{
+    try {
+        if (Databases::upgrade(sql, database) == Databases::UpgradeOutcome::Newer)
+            report.notices << skippedNotice(name);
+        else
+            ++report.upgraded;
+    } catch (const DbError &error) {
+        report.notices << Notice{MessageKind::Critical, name, error.message()};
+    }
+}
+
+} // namespace
+
+VersionCheck checkCompanyVersion(CSql &sql, const QString &database, bool sysAdmin)
+{
+    VersionCheck check;
+    check.databaseVersion = Databases::readVersion(sql.database(database), sql.dialect());
+    const QString program = Databases::programVersion();
+    if (check.databaseVersion == program)
+        return check;
+    if (program > check.databaseVersion) {
+        check.state = VersionState::DatabaseOlder;
+        check.notices << Notice{MessageKind::Warning, QString(),
+                                QStringLiteral("A Versão do Aplicativo Requer que seja efectuada a "
+                                               "Actualização de Base de Dados!")};
+        if (sysAdmin)
+            check.notices << Notice{MessageKind::Information, QStringLiteral("Informação:"),
+                                    QStringLiteral("Recomendamos que Actualize Todas as Bases de Dados:\n"
+                                                   "Na Selecção de Empresas, Execute Utilitários -> "
+                                                   "Actualizar Todas as Empresas.")};
+        else
+            check.notices << Notice{MessageKind::Warning, QString(),
+                                    QStringLiteral("Contacte o Administrador do Sistema antes de Operar.")};
+        return check;
+    }
+    check.state = VersionState::DatabaseNewer;
+    check.notices << Notice{MessageKind::Critical, QString(),
+                            QStringLiteral("A Versão do Aplicativo Encontra-se Desactualizada!\n"
+                                           "Contacte o Administrador do Sistema!")};
+    return check;
+}
+
+Report upgradeCompany(CSql &sql, const Company &company)
+{
+    Report report;
+    upgradeOne(sql, companyDatabaseName(company.code), company.name, report);
+    report.notices << Notice{MessageKind::Information, QString(), kDone};
+    return report;
+}
+
+Report upgradeAll(CSql &sql, const QList<Company> &companies, const Progress &progress)
+{
+    Report report;
+    const int total = int(companies.size()) + 1;
+    if (progress && !progress(0, total, kConfigDatabase))
+        return report;
+    upgradeOne(sql, kConfigDatabase, kConfigDatabase, report);
+    for (int i = 0; i < companies.size(); ++i) {
+        const Company &company = companies.at(i);
+        if (progress && !progress(i + 1, total, company.name))
+            return report;
+        upgradeOne(sql, companyDatabaseName(company.code), company.name, report);
+    }
+    report.notices << Notice{MessageKind::Information, QString(), kDone};
+    return report;
+}
+
+} // namespace Zv::Upgrade
