@@ -31,6 +31,42 @@ uint32_t readWord(const QByteArray &bytes, int offset)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Windows-1252 ("ANSI"): Latin-1 except 0x80-0x9F, where it places these characters.
+constexpr char16_t kAnsiHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QByteArray toAnsi(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char byte = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            byte = char(u);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kAnsiHigh[i] == u && u != 0)
+                    byte = char(0x80 + i);
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
+
+QString fromAnsi(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = uint8_t(b);
+        text += (u >= 0x80 && u < 0xA0 && kAnsiHigh[u - 0x80]) ? QChar(kAnsiHigh[u - 0x80]) : QChar(u);
+    }
+    return text;
+}
+
 void writeWord(QByteArray &bytes, int offset, uint32_t word)
 {
     for (int i = 0; i < 4; ++i)
@@ -53,7 +89,7 @@ clsCrypGost::clsCrypGost()
 void clsCrypGost::setKey(const QString &key)
 {
     m_keyText = key;
-    QByteArray bytes = key.toLatin1();
+    QByteArray bytes = toAnsi(key);
     if (bytes.isEmpty())
         bytes = QByteArray(1, '\0');
     QByteArray full(32, '\0');
@@ -122,7 +158,7 @@ QByteArray clsCrypGost::DecryptByte(const QByteArray &cipher) const
 
 QString clsCrypGost::EncryptString(const QString &text)
 {
-    return QString::fromLatin1(EncryptByte(text.toLatin1()).toHex().toUpper());
+    return QString::fromLatin1(EncryptByte(toAnsi(text)).toHex().toUpper());
 }
 
 QString clsCrypGost::DecryptString(const QString &hex) const
@@ -131,7 +167,7 @@ QString clsCrypGost::DecryptString(const QString &hex) const
     for (char c : digits)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             throw CipherError("Incorrect size descriptor in Gost decryption");
-    return QString::fromLatin1(DecryptByte(QByteArray::fromHex(digits)));
+    return fromAnsi(DecryptByte(QByteArray::fromHex(digits)));
 }
 
 bool clsCrypGost::EncryptFile(const QString &path)

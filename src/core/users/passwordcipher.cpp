@@ -6,12 +6,15 @@
 namespace Zv {
 
 namespace {
-const QString kFixedKey = QStringLiteral("Z");
+// 32 characters: eight distinct key words (a one-character key repeats one word eight times,
+// which makes enciphering and deciphering the same operation).
+const QString kFixedKey = QStringLiteral("Zelvoranta:chave-fixa/2026#Kq7w!");
 }
 
 QString cipherKey()
 {
-    return AppSettings::value(QStringLiteral("Security"), QStringLiteral("CipherKey"), kFixedKey);
+    const QString key = AppSettings::value(QStringLiteral("Security"), QStringLiteral("CipherKey"));
+    return key.isEmpty() ? kFixedKey : key;
 }
 
 QString encipher(const QString &text)
