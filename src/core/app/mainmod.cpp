@@ -14,7 +14,7 @@ MainMod &mainMod()
     return state;
 }
 
-void MainMod::connect(const QString &serverText, const QString &loginName, const QString &pass,
+void MainMod::connect(const QString &serverText, const QString &name, const QString &pass,
                       bool integrated)
 {
     QString error;
@@ -23,9 +23,11 @@ void MainMod::connect(const QString &serverText, const QString &loginName, const
         throw DbError(DbErrors::ServerUnavailable, error);
     sql.reset(); // closes this thread's connections of the previous login
     server = serverText;
-    login = integrated ? QString() : loginName;
+    login = integrated ? QString() : name;
     password = integrated ? QString() : pass;
     winAuth = integrated;
+    loginName.clear();
+    sysAdmin = false;
     sql = std::make_unique<CSql>(*url, credentials());
 }
 

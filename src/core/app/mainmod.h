@@ -55,6 +55,8 @@ struct MainMod
     QString login;
     QString password;            // kept in memory only
     bool winAuth = false;        // integrated OS-account authentication
+    QString loginName;           // the name the server knows the login by (the OS account when integrated)
+    bool sysAdmin = false;       // the login is a server administrator (read at login)
     QString generation;          // which engine and version answered
     std::unique_ptr<CSql> sql;   // the server object of the current login
 
@@ -99,7 +101,7 @@ struct MainMod
         presentReport;
 
     // Connects to a server with the given credentials (replaces the server object).
-    void connect(const QString &serverText, const QString &loginName, const QString &pass,
+    void connect(const QString &serverText, const QString &name, const QString &pass,
                  bool integrated);
     Credentials credentials() const { return {login, password, winAuth}; }
     void setLastError(int number, const QString &description);

@@ -1,0 +1,56 @@
+#include "ui/widgets/dateedit.h"
+
+#include "app/ediv.h"
+#include "app/mainmod.h"
+
+#include <QRegularExpressionValidator>
+
+namespace Zv {
+
+namespace {
+const QString kIso = QStringLiteral("yyyy-MM-dd");
+
+QString shortDateFormat()
+{
+    return mainMod().regional.shortDateFormat;
+}
+} // namespace
+
+DateEdit::DateEdit(QWidget *parent) : FieldEdit(parent)
+{
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,8}([^0-9A-Za-z][0-9]{0,4}){0,2}")), this));
+    setMaxLength(10);
+    setPlaceholderText(shortDateFormat().toLower());
+}
+
+QString DateEdit::normalise(const QString &text, QString *error) const
+{
+    const QString iso = EDiv::pData(text, shortDateFormat(), error);
+    if (iso.isEmpty())
+        return {};
+    return QDate::fromString(iso, kIso).toString(shortDateFormat());
+}
+
+QDate DateEdit::date() const
+{
+    return QDate::fromString(isoText(), kIso);
+}
+
+void DateEdit::setDate(const QDate &date)
+{
+    setText(date.isValid() ? date.toString(shortDateFormat()) : QString());
+}
+
+QString DateEdit::isoText() const
+{
+    const QString current = text().trimmed();
+    return current.isEmpty() ? QString() : EDiv::pData(current, shortDateFormat());
+}
+
+void DateEdit::setIsoText(const QString &iso)
+{
+    setDate(QDate::fromString(iso.trimmed().left(10), kIso));
+}
+
+} // namespace Zv

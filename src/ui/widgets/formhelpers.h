@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace Zv {
+
+// Focus the field and select all its text (line edits and the edit of a combo or code field).
+void selectField(QWidget *field);
+// Enter moves the focus to the next control, as Tab does, in every field of the form (buttons,
+// lists and multi-line texts keep their own Enter).
+void installEnterAsTab(QWidget *form);
+// Centres a top-level window on its screen.
+void centerForm(QWidget *form);
+// Enables or disables every control inside a container; controls named "cmdFechar" or
+// "cmdCancelar" (any case) stay usable so the user can always leave.
+void enableFrame(QWidget *container, bool enabled);
+
+} // namespace Zv
