@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tables/tablestore.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace Zv::Tables {
+
+inline const QString kEmployeeForm = QStringLiteral("frmTabEmpregadosIns");
+inline const QString kEmployeeCaption = QStringLiteral("Empregados");
+
+// Option lists of the record.
+inline const QString kSexOptions = QStringLiteral("M:Masculino;F:Feminino;");
+// Authentication modes of the fingerprint terminals (Empregados.NacTipoAut).
+inline const QString kAuthModes = QStringLiteral(
+    "1:Impressão Digital;2:Password;4:Cartão;3:Impressão Digital e Password;"
+    "5:Impressão Digital e Cartão;6:Password e Cartão;7:Impressão Digital, Password e Cartão;"
+    "131:Impressão Digital ou Password;133:Impressão Digital ou Cartão;134:Password ou Cartão;"
+    "135:Impressão Digital, Password ou Cartão;");
+// The modes that need a card: those whose label names "Cartão".
+bool authModeUsesCard(const QString &mode);
+
+// Everything the employee record saves.
+struct EmployeeInput
+{
+    Mode mode = Mode::New;
+    qint64 numRegisto = 0;
+    QVariantMap values; // columns of Empregados as edited (without Pin and Foto)
+    QString pin;
+    QString pinConfirmation;
+    enum class Photo { Keep, Replace, Clear } photo = Photo::Keep;
+    QByteArray photoBytes; // Replace: the image file's content
+};
+
+// Checks up to the name question: code; schedule type, establishment, department, section.
+std::optional<Refusal> checkEmployeeIdentity(const EmployeeInput &input);
+// The name question ("Registo Sem Nome!" with "Voltar" / "Continuar") is asked when this is true.
+bool lacksName(const EmployeeInput &input);
+inline const QString kNoName = QStringLiteral("Registo Sem Nome!");
+// Checks after the name question: PIN, fingerprint, card of the authentication mode.
+std::optional<Refusal> checkEmployeeIdentification(const EmployeeInput &input);
+
+// Saves after the checks above: new code free, card not given to another employee, row not
+// deleted meanwhile; the PIN enciphered, the photograph stored or cleared to NULL, all in one
+// transaction; logged. Throws DbError.
+SaveResult saveEmployee(const QSqlDatabase &db, const EmployeeInput &input);
+
+// The PIN as shown (deciphered); an unreadable stored value shows empty.
+QString storedPin(const QVariantMap &record);
+
+// Names of the PCs known to the configuration database (RP_PCs), in order. Throws DbError.
+QStringList workstations(const QSqlDatabase &configDb);
+// ListaPCs: names separated by ";".
+QStringList splitPcList(const QString &list);
+QString joinPcList(const QStringList &names);
+
+// The event-log entry of clearing a fingerprint (the clock module, "RP").
+void logFingerprintCleared(const QString &employee);
+
+} // namespace Zv::Tables
