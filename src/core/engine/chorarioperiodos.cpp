@@ -1,0 +1,96 @@
+#include "engine/chorarioperiodos.h"
+
+#include "engine/enginetime.h"
+
+namespace Zv {
+
+namespace {
+constexpr int kHourPrecision = 2;
+}
+
+const CMovsPonto *CHorarioPeriodos::PrimeiraEntrada() const
+{
+    const CMovsPonto *found = nullptr;
+    QString best = QStringLiteral("99:99");
+    for (const CMovsPonto &punch : Marcacoes) {
+        if (punch.Tipo == QLatin1String("E") && QString::compare(punch.Hora, best) < 0) {
+            best = punch.Hora;
+            found = &punch;
+        }
+    }
+    return found;
+}
+
+const CMovsPonto *CHorarioPeriodos::UltimaSaida() const
+{
+    const CMovsPonto *found = nullptr;
+    QString best = QStringLiteral("00:00");
+    for (const CMovsPonto &punch : Marcacoes) {
+        if (punch.Tipo == QLatin1String("S") && QString::compare(punch.Hora, best) > 0) {
+            best = punch.Hora;
+            found = &punch;
+        }
+    }
+    return found;
+}
+
+CHorarioPeriodos &CHorarioPeriodosCOL::add(const QString &Data, const QString &HoraIni,
+                                           const QString &HoraFim, const QString &DescPeriodo,
+                                           qint16 AtrasoPermitido, qint16 IntervaloPermitido,
+                                           qint16 DescontaIntervalo, const QString &Key)
+{
+    auto period = std::make_unique<CHorarioPeriodos>();
+    period->HoraIni = HoraIni;
+    period->HoraFim = HoraFim;
+    const QDate day = EngineTime::parseDate(Data);
+    period->DateIniPeriodo = EngineTime::at(day, EngineTime::parseTime(HoraIni));
+    if (QString::compare(HoraIni, HoraFim) > 0)
+        period->DateFimPeriodo = EngineTime::at(day.addDays(1), EngineTime::parseTime(HoraFim));
+    else
+        period->DateFimPeriodo = EngineTime::at(day, EngineTime::parseTime(HoraFim));
+    period->DescPeriodo = DescPeriodo;
+    period->AtrasoPermitido = AtrasoPermitido;
+    period->IntervaloPermitido = IntervaloPermitido;
+    period->Resultado = -1;
+    const qint64 minutes =
+        EngineTime::minutesBetween(period->DateIniPeriodo, period->DateFimPeriodo);
+    Decimal4 worth = Decimal4::fromMinutes(minutes).rounded(kHourPrecision);
+    if (DescontaIntervalo == 1)
+        worth -= Decimal4::fromMinutes(IntervaloPermitido).rounded(kHourPrecision);
+    period->TotalHorasPeriodo = worth;
+    return append(std::move(period), Key);
+}
+
+CHorarioPeriodos *CHorarioPeriodosCOL::EnquadraMarcacao(const QDateTime &DataHora,
+                                                        const QString &Tipo,
+                                                        const QDateTime &InicioJanela,
+                                                        const QDateTime &FimJanela) const
+{
+    Q_UNUSED(Tipo);
+    const bool window = InicioJanela.isValid() && FimJanela.isValid();
+    for (CHorarioPeriodos &period : *this) {
+        if (window && InicioJanela >= period.DateIniPeriodo && FimJanela <= period.DateFimPeriodo)
+            return &period;
+        if (DataHora.isValid() && DataHora >= period.DateIniPeriodo
+            && DataHora <= period.DateFimPeriodo)
+            return &period;
+    }
+    return nullptr;
+}
+
+CHorarioPeriodos *CHorarioPeriodosCOL::FindPeriodo(const QString &HoraIni, const QString &HoraFim,
+                                                   const QString &DescPeriodo) const
+{
+    for (CHorarioPeriodos &period : *this)
+        if (period.HoraIni == HoraIni && period.HoraFim == HoraFim
+            && period.DescPeriodo == DescPeriodo)
+            return &period;
+    return nullptr;
+}
+
+void CHorarioPeriodosCOL::Sort()
+{
+    sortBy([](const CHorarioPeriodos &period) { return period.HoraIni; });
+}
+
+} // namespace Zv

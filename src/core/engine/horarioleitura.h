@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/horariofonte.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The statements through which a load reads the company database. The same readers serve the
+// per-employee load (filtered on one employee) and the company-wide load (a range of employee
+// codes, or everybody), so both see exactly the same rows.
+namespace Zv::HorarioLeitura {
+
+// Which employees a statement reads: one code, a range of codes (inclusive), or all.
+struct Filtro
+{
+    QString codigo;
+    QString de, ate;
+
+    static Filtro um(const QString &codigo) { return {codigo, {}, {}}; }
+    static Filtro intervalo(const QString &de, const QString &ate) { return {{}, de, ate}; }
+};
+
+struct TipoFalta
+{
+    QString Descricao;
+    qint16 RPServicoEfectivo = 0;
+    qint16 RPIgnorada = 0;
+};
+using TiposFalta = QHash<QString, TipoFalta>;
+
+struct Feriado
+{
+    int Ano = 0, Mes = 0, Dia = 0;
+    QString Distrito, Concelho;
+};
+
+TiposFalta tiposFalta(const QSqlDatabase &db);
+// Schedule types by code: settings from each type's first row, every row as a period.
+// An empty code reads every type.
+QHash<QString, HorarioFonte::TipoHorario> tiposHorarios(const QSqlDatabase &db,
+                                                        const TiposFalta &faltas,
+                                                        const QString &codigo = {});
+// Employees (with their establishment's district and council), by code.
+std::vector<HorarioFonte::Empregado> empregados(const QSqlDatabase &db, const Filtro &filtro,
+                                                bool soComTipoHorario);
+std::vector<Feriado> calendario(const QSqlDatabase &db, const QString &distrito = {},
+                                const QString &concelho = {}, bool soDoLocal = false);
+// The dates of the range that are holidays where the employee works: national, of the
+// district, or of the council; of every year (year 0) or of one year.
+QSet<QDate> feriados(const std::vector<Feriado> &calendario, const QString &distrito,
+                     const QString &concelho, const QString &dataIni, const QString &dataFim);
+
+// Live punches with Data from dataIni to the day after dataFim, handed over per employee.
+void marcacoes(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni,
+               const QString &dataFim,
+               const std::function<void(const QString &, HorarioFonte::Marcacao &&)> &sink);
+// Orders punches as the load takes them: by instant, date, time followed by the row number
+// as text, direction, row number.
+void ordenaMarcacoes(std::vector<HorarioFonte::Marcacao> &marcacoes);
+// Absence records (TipoRegisto 1) inside the range; types the engine ignores are left out.
+void faltas(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni,
+            const QString &dataFim, const TiposFalta &tipos,
+            const std::function<void(const QString &, HorarioFonte::Falta &&)> &sink);
+// Bonus months (type 1 rows) up to a year and month, with their settlement.
+void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int mes,
+           const std::function<void(const QString &, HorarioFonte::BonusMes &&)> &sink);
+
+} // namespace Zv::HorarioLeitura
