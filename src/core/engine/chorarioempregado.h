@@ -51,12 +51,13 @@ public:
     double PercPontualidade() const { return m_percPontualidade; }
 
     // Loads the employee's range from the company database, computes it and refreshes the
-    // rows the load keeps up to date (the month's Bonus rows, automatic absence records).
+    // rows the load keeps up to date (the month's Bonus rows, automatic absence records) unless
+    // ActualizaRegistos is false (a look at a day that must not rewrite the month's rows).
     // False when the employee or the schedule type is missing. A failing statement throws
     // DbError; the object then holds what was built so far.
     bool LoadHorario(const QSqlDatabase &db, const QString &Empregado, const QString &DataIni,
                      const QString &DataFim, bool CarregaMapa = false, bool SoHorarioActual = false,
-                     int OpcoesMapa = OpcoesMapa::Normal);
+                     int OpcoesMapa = OpcoesMapa::Normal, bool ActualizaRegistos = true);
     // Computes one day (nothing when the date is not loaded); the running totals grow.
     void SetResultadosData(const QString &Data);
     Decimal4 HorasEsperadas(const QString &Data) const;

@@ -314,24 +314,31 @@ void faltas(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni
     }
 }
 
-void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int mes,
-           const std::function<void(const QString &, HorarioFonte::BonusMes &&)> &sink)
+QString liquidado(const QString &empregado, const QString &ano, int mes)
 {
-    // Months settled by payroll (MovIntegra rows of type 4).
+    return empregado + QLatin1Char('/') + ano + QLatin1Char('/') + QString::number(mes);
+}
+
+QSet<QString> mesesLiquidados(const QSqlDatabase &db, const Filtro &filtro)
+{
     QVariantList values;
     QString sql = QStringLiteral("SELECT Empregado, Ano, Mes FROM MovIntegra "
                                  "WHERE TipoRegisto = 4");
     sql += condicao(filtro, QStringLiteral("Empregado"), values);
-    QSet<QString> liquidados;
-    {
-        QSqlQuery q = Sql::exec(db, sql, values);
-        while (q.next())
-            liquidados.insert(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString()
-                              + QLatin1Char('/') + QString::number(q.value(2).toInt()));
-    }
-    values = {ano, ano, mes};
-    sql = QStringLiteral("SELECT DISTINCT Empregado, Ano, Mes, NumHoras FROM Bonus "
-                         "WHERE TipoRegisto = 1 AND (Ano < ? OR (Ano = ? AND Mes <= ?))");
+    QSet<QString> result;
+    QSqlQuery q = Sql::exec(db, sql, values);
+    while (q.next())
+        result.insert(liquidado(q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()));
+    return result;
+}
+
+void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int mes,
+           const std::function<void(const QString &, HorarioFonte::BonusMes &&)> &sink)
+{
+    const QSet<QString> liquidados = mesesLiquidados(db, filtro);
+    QVariantList values{ano, ano, mes};
+    QString sql = QStringLiteral("SELECT DISTINCT Empregado, Ano, Mes, NumHoras FROM Bonus "
+                                 "WHERE TipoRegisto = 1 AND (Ano < ? OR (Ano = ? AND Mes <= ?))");
     sql += condicao(filtro, QStringLiteral("Empregado"), values);
     QSqlQuery q = Sql::exec(db, sql, values);
     while (q.next()) {
@@ -340,8 +347,7 @@ void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int
         b.Ano = q.value(1).toString();
         b.Mes = q.value(2).toInt();
         b.NumHoras = money(q.value(3));
-        b.Liquidado = liquidados.contains(empregado + QLatin1Char('/') + b.Ano + QLatin1Char('/')
-                                          + QString::number(b.Mes));
+        b.Liquidado = liquidados.contains(liquidado(empregado, b.Ano, b.Mes));
         sink(empregado, std::move(b));
     }
 }

@@ -64,6 +64,9 @@ void ordenaMarcacoes(std::vector<HorarioFonte::Marcacao> &marcacoes);
 void faltas(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni,
             const QString &dataFim, const TiposFalta &tipos,
             const std::function<void(const QString &, HorarioFonte::Falta &&)> &sink);
+// Months whose bonus payroll settled (MovIntegra rows of type 4), as liquidado() keys.
+QSet<QString> mesesLiquidados(const QSqlDatabase &db, const Filtro &filtro);
+QString liquidado(const QString &empregado, const QString &ano, int mes);
 // Bonus months (type 1 rows) up to a year and month, with their settlement.
 void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int mes,
            const std::function<void(const QString &, HorarioFonte::BonusMes &&)> &sink);

@@ -16,7 +16,8 @@ namespace Zv {
 
 bool CHorarioEmpregado::LoadHorario(const QSqlDatabase &db, const QString &Empregado,
                                     const QString &DataIni, const QString &DataFim,
-                                    bool CarregaMapa, bool SoHorarioActual, int OpcoesMapa)
+                                    bool CarregaMapa, bool SoHorarioActual, int OpcoesMapa,
+                                    bool ActualizaRegistos)
 {
     using namespace HorarioLeitura;
     const Filtro filtro = Filtro::um(Empregado);
@@ -44,7 +45,7 @@ bool CHorarioEmpregado::LoadHorario(const QSqlDatabase &db, const QString &Empre
 
     const HorarioEscrita escrita =
         carrega(fonte, DataIni, DataFim, CarregaMapa, SoHorarioActual, OpcoesMapa);
-    {
+    if (ActualizaRegistos) {
         TransactionGuard guard(db);
         escreve(db, this->Empregado, DataIni, DataFim, escrita);
         guard.commit();

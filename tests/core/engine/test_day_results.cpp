@@ -1,5 +1,7 @@
 #include "horariobuilder.h"
 
+#include "engine/tempominimo.h"
+
 #include <gtest/gtest.h>
 
 using namespace Zv;
@@ -429,4 +431,29 @@ TEST(Load, PresenceControlGapsAndMap)
     EXPECT_EQ(extra2.HoraIni, "99:99");
     EXPECT_EQ(extra2.Datas.Item(1).HoraEntrada, "15:10");
     EXPECT_TRUE(extra2.Datas.Item(1).SaidaForcada);
+}
+
+TEST(TempoMinimo, ReturnIntoAPeriodFollowedByAnother)
+{
+    HorarioBuilder b;
+    b.periodo(2, QStringLiteral("08:00"), QStringLiteral("12:00"))
+        .periodo(2, QStringLiteral("13:00"), QStringLiteral("17:00"));
+    b.par(kMonday, QStringLiteral("08:00"), QStringLiteral("10:00"));
+    const auto e = b.carrega(kMonday, kMonday);
+    const CHorarioData &day = e->Horario.Item(1);
+    // Back 60 minutes after leaving: allowed with a minimum of 60, not with 59.
+    EXPECT_TRUE(CheckIntervaloEntrePeriodos(day, QStringLiteral("11:00"), 60));
+    EXPECT_FALSE(CheckIntervaloEntrePeriodos(day, QStringLiteral("11:00"), 59));
+    EXPECT_TRUE(CheckIntervaloEntrePeriodos(day, QStringLiteral("11:00"), 0)); // check off
+    // In the last period, or after every period, there is nothing to compare.
+    EXPECT_TRUE(CheckIntervaloEntrePeriodos(day, QStringLiteral("14:00"), 30));
+    EXPECT_TRUE(CheckIntervaloEntrePeriodos(day, QStringLiteral("18:00"), 30));
+
+    // The period's last punch is an entry: the new punch is the way out, not a return.
+    HorarioBuilder in;
+    in.periodo(2, QStringLiteral("08:00"), QStringLiteral("12:00"))
+        .periodo(2, QStringLiteral("13:00"), QStringLiteral("17:00"));
+    in.marca(kMonday, QStringLiteral("08:00"), QStringLiteral("E"));
+    const auto e2 = in.carrega(kMonday, kMonday);
+    EXPECT_TRUE(CheckIntervaloEntrePeriodos(e2->Horario.Item(1), QStringLiteral("11:55"), 30));
 }

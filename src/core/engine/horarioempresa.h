@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/chorarioempregado.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Zv {
+
+class CSql;
+
+// The company-wide load: one range for many employees, read with a few statements for
+// everyone and computed on all cores. Each employee ends exactly as a LoadHorario of its own
+// would leave it, and the same rows are written back.
+struct HorarioEmpresaOpcoes
+{
+    QStringList empregados;   // empty: every employee with a schedule type
+    bool carregaMapa = false;
+    int opcoesMapa = OpcoesMapa::Normal;
+    int threads = 0;          // 0: one per core
+};
+
+// Loads the range for the company database `database` of the server object (each worker
+// thread uses a connection of its own). Employees whose schedule type has no rows are left
+// out. Throws DbError.
+CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, const QString &DataIni,
+                                        const QString &DataFim,
+                                        const HorarioEmpresaOpcoes &opcoes = {});
+
+} // namespace Zv
