@@ -155,28 +155,36 @@ void escreveBonus(const QSqlDatabase &db, const std::vector<Trabalho> &trabalhos
 void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QString &dataFim,
                       const std::vector<Trabalho> &trabalhos)
 {
-    std::map<QString, QStringList> porCodigo; // absence code → employees
+    // Per absence code, the records written before; those that no longer stand for a gap go.
+    std::map<QString, std::vector<const Trabalho *>> porCodigo;
     for (const Trabalho &t : trabalhos)
         if (t.escrita.controladoPresencas)
-            porCodigo[t.escrita.faltaCodigo] << t.empregado.Codigo;
+            porCodigo[t.escrita.faltaCodigo].push_back(&t);
     if (porCodigo.empty())
         return;
-    for (const auto &[codigo, empregados] : porCodigo) {
-        for (int i = 0; i < empregados.size(); i += 200) {
-            const QStringList lote = empregados.mid(i, 200);
-            QVariantList values{dataIni, dataFim, codigo};
-            for (const QString &e : lote)
-                values << e;
-            QStringList marcas;
-            marcas.fill(QStringLiteral("?"), lote.size());
-            Sql::exec(db,
-                      QStringLiteral("DELETE FROM MovIntegra WHERE DataIni >= ? AND DataIni <= ? "
-                                     "AND COALESCE(NumeroMov_MovRec, 0) = 0 AND TipoRegisto = 1 "
-                                     "AND COALESCE(Falta_Codigo, '') = ? "
-                                     "AND COALESCE(HoraIni, '') <> '' AND Empregado IN (%1)")
-                          .arg(marcas.join(QStringLiteral(", "))),
-                      values);
+    std::vector<qint64> obsoletas;
+    for (const auto &[codigo, grupo] : porCodigo) {
+        QHash<QString, std::vector<AusenciaGravada>> gravadas;
+        ausenciasGravadas(db, Filtro(), codigo, dataIni, dataFim, [&](AusenciaGravada &&g) {
+            gravadas[g.Empregado].push_back(std::move(g));
+        });
+        for (const Trabalho *t : grupo) {
+            const auto velhas = ausenciasObsoletas(gravadas.value(t->empregado.Codigo),
+                                                   t->escrita.ausencias);
+            obsoletas.insert(obsoletas.end(), velhas.begin(), velhas.end());
         }
+    }
+    for (std::size_t i = 0; i < obsoletas.size(); i += 200) {
+        QVariantList values;
+        QStringList marcas;
+        for (std::size_t j = i; j < std::min(obsoletas.size(), i + 200); ++j) {
+            values << obsoletas[j];
+            marcas << QStringLiteral("?");
+        }
+        Sql::exec(db,
+                  QStringLiteral("DELETE FROM MovIntegra WHERE NumRegisto IN (%1)")
+                      .arg(marcas.join(QStringLiteral(", "))),
+                  values);
     }
     // What is left (taken by payroll, recorded by hand) is not written twice.
     QSet<QString> existentes;

@@ -352,4 +352,42 @@ void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int
     }
 }
 
+void ausenciasGravadas(const QSqlDatabase &db, const Filtro &filtro, const QString &faltaCodigo,
+                       const QString &dataIni, const QString &dataFim,
+                       const std::function<void(AusenciaGravada &&)> &sink)
+{
+    QVariantList values{dataIni, dataFim, faltaCodigo};
+    QString sql = QStringLiteral(
+        "SELECT Empregado, NumRegisto, DataIni, DataFim, HoraIni, HoraFim FROM MovIntegra "
+        "WHERE DataIni >= ? AND DataIni <= ? AND COALESCE(NumeroMov_MovRec, 0) = 0 "
+        "AND TipoRegisto = 1 AND COALESCE(Falta_Codigo, '') = ? AND COALESCE(HoraIni, '') <> ''");
+    sql += condicao(filtro, QStringLiteral("Empregado"), values);
+    sql += QStringLiteral(" ORDER BY Empregado, NumRegisto");
+    QSqlQuery q = Sql::exec(db, sql, values);
+    while (q.next())
+        sink({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString(),
+              q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+}
+
+std::vector<qint64> ausenciasObsoletas(const std::vector<AusenciaGravada> &gravadas,
+                                       const std::vector<HorarioEscrita::Ausencia> &ausencias)
+{
+    const auto chave = [](const QString &di, const QString &df, const QString &hi,
+                          const QString &hf) {
+        return di + QLatin1Char('/') + df + QLatin1Char('/') + hi + QLatin1Char('/') + hf;
+    };
+    QHash<QString, int> porGravar;
+    for (const HorarioEscrita::Ausencia &a : ausencias)
+        ++porGravar[chave(a.DataIni, a.DataFim, a.HoraIni, a.HoraFim)];
+    std::vector<qint64> result;
+    for (const AusenciaGravada &g : gravadas) {
+        auto it = porGravar.find(chave(g.DataIni, g.DataFim, g.HoraIni, g.HoraFim));
+        if (it != porGravar.end() && *it > 0)
+            --*it;
+        else
+            result.push_back(g.NumRegisto);
+    }
+    return result;
+}
+
 } // namespace Zv::HorarioLeitura

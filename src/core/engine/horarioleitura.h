@@ -71,4 +71,21 @@ QString liquidado(const QString &empregado, const QString &ano, int mes);
 void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int mes,
            const std::function<void(const QString &, HorarioFonte::BonusMes &&)> &sink);
 
+// The absence records a load wrote for an employee under presence control (type 1, the
+// schedule's code for absences between punches, with hours, not taken by payroll) whose
+// DataIni lies in the range.
+struct AusenciaGravada
+{
+    QString Empregado;
+    qint64 NumRegisto = 0;
+    QString DataIni, DataFim, HoraIni, HoraFim;
+};
+void ausenciasGravadas(const QSqlDatabase &db, const Filtro &filtro, const QString &faltaCodigo,
+                       const QString &dataIni, const QString &dataFim,
+                       const std::function<void(AusenciaGravada &&)> &sink);
+// The rows among `gravadas` that no longer stand for a gap of `ausencias` (and repeats of
+// one that does): the rows a reload deletes. The others are kept as they are.
+std::vector<qint64> ausenciasObsoletas(const std::vector<AusenciaGravada> &gravadas,
+                                       const std::vector<HorarioEscrita::Ausencia> &ausencias);
+
 } // namespace Zv::HorarioLeitura

@@ -89,14 +89,14 @@ void CHorarioEmpregado::escreve(const QSqlDatabase &db, const QString &Empregado
         }
     }
     if (escrita.controladoPresencas) {
-        // Only the records this load writes itself are rebuilt; what payroll took, and what
-        // people recorded by hand, stays.
-        Sql::exec(db,
-                  QStringLiteral("DELETE FROM MovIntegra WHERE Empregado = ? AND DataIni >= ? "
-                                 "AND DataIni <= ? AND COALESCE(NumeroMov_MovRec, 0) = 0 "
-                                 "AND TipoRegisto = 1 AND COALESCE(Falta_Codigo, '') = ? "
-                                 "AND COALESCE(HoraIni, '') <> ''"),
-                  {Empregado, DataIni, DataFim, escrita.faltaCodigo});
+        // Only the records the load writes itself are rebuilt, and those that still stand for
+        // a gap are kept as they are; what payroll took and what people recorded stays.
+        std::vector<HorarioLeitura::AusenciaGravada> gravadas;
+        HorarioLeitura::ausenciasGravadas(
+            db, HorarioLeitura::Filtro::um(Empregado), escrita.faltaCodigo, DataIni, DataFim,
+            [&](HorarioLeitura::AusenciaGravada &&g) { gravadas.push_back(std::move(g)); });
+        for (const qint64 numero : HorarioLeitura::ausenciasObsoletas(gravadas, escrita.ausencias))
+            Sql::exec(db, QStringLiteral("DELETE FROM MovIntegra WHERE NumRegisto = ?"), {numero});
         for (const HorarioEscrita::Ausencia &a : escrita.ausencias) {
             const int existentes =
                 Sql::scalar(db,
