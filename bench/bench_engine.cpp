@@ -1,0 +1,310 @@
+// One month of a company of 1,000 employees with 4 punches per working day, computed by the
+// attendance engine (a) employee by employee with LoadHorario and (b) with the company-wide
+// load, each next to bare SELECTs of the same month's MovHorario rows timed in the same run.
+// SQLite always; PostgreSQL when ZV_TEST_PG names a server.
+//
+//   bench_engine [--employees=N] [google benchmark options]
+
+#include "db/csql.h"
+#include "db/databases.h"
+#include "db/serverurl.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "engine/chorarioempregado.h"
+#include "engine/enginetime.h"
+#include "engine/horarioempresa.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace Zv;
+
+namespace {
+
+const QString kDb = QStringLiteral("Zelvoranta1");
+const QString kIni = QStringLiteral("2024-04-01");
+const QString kFim = QStringLiteral("2024-04-30");
+int gEmployees = 1000;
+
+struct Server
+{
+    QString name;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<CSql> sql;
+    qint64 rows = 0;
+};
+std::vector<std::unique_ptr<Server>> gServers;
+
+void insertRows(const QSqlDatabase &db, const QString &head, int columns,
+                const std::vector<QVariantList> &rows)
+{
+    const QString marks =
+        QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
+    for (std::size_t i = 0; i < rows.size(); i += 100) {
+        QStringList groups;
+        QVariantList values;
+        for (std::size_t j = i; j < std::min(rows.size(), i + 100); ++j) {
+            groups << marks;
+            values += rows[j];
+        }
+        Sql::exec(db, head + groups.join(QStringLiteral(", ")), values);
+    }
+}
+
+// The company: one schedule type (two periods Monday to Friday), a national holiday, a few
+// absences, and four punches per working day registered the way the clock stores them.
+qint64 fillCompany(CSql &sql)
+{
+    Databases::createCompanyDatabase(sql, kDb);
+    const QSqlDatabase db = sql.database(kDb);
+    TransactionGuard guard(db);
+    std::vector<QVariantList> rows;
+    for (int d = 2; d <= 6; ++d) {
+        rows.push_back({QStringLiteral("T1"), QStringLiteral("Normal"), 0, d, QStringLiteral("09:00"),
+                        QStringLiteral("13:00"), QStringLiteral("Manhã"), 10, 15, 1, 1, 8});
+        rows.push_back({QStringLiteral("T1"), QStringLiteral("Normal"), 0, d, QStringLiteral("14:00"),
+                        QStringLiteral("18:00"), QStringLiteral("Tarde"), 10, 15, 1, 1, 8});
+    }
+    insertRows(db,
+               QStringLiteral("INSERT INTO TiposHorarios (Codigo, Descricao, Excepcao, DiaSemana, "
+                              "HoraIni, HoraFim, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
+                              "ToleranciaSaida, Bonus, BonusNumHorasMes) VALUES "),
+               12, rows);
+    Sql::exec(db, QStringLiteral("INSERT INTO Calendario (Ano, Mes, Dia, Descricao, Distrito, "
+                                 "Concelho) VALUES (0, 4, 25, 'Dia da Liberdade', '', '')"));
+    Sql::exec(db, QStringLiteral("INSERT INTO Faltas (Codigo, Descricao, RPServicoEfectivo) "
+                                 "VALUES ('FE', 'Férias', 1)"));
+    for (int e = 1; e <= 4; ++e)
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO Estabelecimentos (Codigo, Descricao, Distrito, "
+                                 "Concelho) VALUES (?, ?, ?, ?)"),
+                  {QStringLiteral("E%1").arg(e), QStringLiteral("Loja %1").arg(e),
+                   QStringLiteral("1%1").arg(e), QStringLiteral("0%1").arg(e)});
+
+    rows.clear();
+    std::vector<QVariantList> absences;
+    for (int i = 1; i <= gEmployees; ++i) {
+        const QString code = QString::number(i).rightJustified(5, QLatin1Char('0'));
+        rows.push_back({code, QStringLiteral("Empregado %1").arg(i), QStringLiteral("T1"),
+                        QStringLiteral("E%1").arg(i % 4 + 1), 8, 40, 0, code});
+        if (i % 20 == 0)
+            absences.push_back({code, 1, QStringLiteral("2024"), 4, QStringLiteral("2024-04-15"),
+                                QStringLiteral("2024-04-16"), QString(), QString(),
+                                QStringLiteral("FE"), 0});
+    }
+    insertRows(db,
+               QStringLiteral("INSERT INTO Empregados (Codigo, Nome, TipoHorario, Estabelecimento, "
+                              "NumHorasTrabDia, NumHorasTrabSemana, ControladoPresencas, GUID) "
+                              "VALUES "),
+               8, rows);
+    insertRows(db,
+               QStringLiteral("INSERT INTO MovIntegra (Empregado, TipoRegisto, Ano, Mes, DataIni, "
+                              "DataFim, HoraIni, HoraFim, Falta_Codigo, NumeroMov_MovRec) VALUES "),
+               10, absences);
+
+    QRandomGenerator random(42);
+    qint64 punches = 0;
+    rows.clear();
+    const auto flush = [&] {
+        insertRows(db,
+                   QStringLiteral("INSERT INTO MovHorario (Empregado, Data, Hora, DateRegisto, "
+                                  "TipoHorario, TipoHorarioDesc, HoraIniPeriodo, HoraFimPeriodo, "
+                                  "DescPeriodo, DateIniPeriodo, DateFimPeriodo, AtrasoPermitido, "
+                                  "IntervaloPermitido, EntraSai, TipoRegisto, Eliminado, Forcado, "
+                                  "NacEventTime, Proveniencia, GUID) VALUES "),
+                   20, rows);
+        rows.clear();
+    };
+    for (int i = 1; i <= gEmployees; ++i) {
+        const QString code = QString::number(i).rightJustified(5, QLatin1Char('0'));
+        for (QDate d(2024, 4, 1); d <= QDate(2024, 4, 30); d = d.addDays(1)) {
+            if (d.dayOfWeek() > 5)
+                continue;
+            const QString data = EngineTime::dateText(d);
+            const QTime times[4] = {QTime(8, 50).addSecs(60 * int(random.bounded(20))),
+                                    QTime(13, 0).addSecs(60 * int(random.bounded(5))),
+                                    QTime(13, 55).addSecs(60 * int(random.bounded(10))),
+                                    QTime(18, 0).addSecs(60 * int(random.bounded(30)))};
+            for (int k = 0; k < 4; ++k) {
+                const bool morning = k < 2;
+                const QString ini = morning ? QStringLiteral("09:00") : QStringLiteral("14:00");
+                const QString fim = morning ? QStringLiteral("13:00") : QStringLiteral("18:00");
+                const QString hora = times[k].toString(QStringLiteral("hh:mm"));
+                rows.push_back({code, data, hora, EngineTime::toDb(EngineTime::at(d, times[k])),
+                                QStringLiteral("T1"), QStringLiteral("Normal"), ini, fim,
+                                morning ? QStringLiteral("Manhã") : QStringLiteral("Tarde"),
+                                EngineTime::toDb(EngineTime::at(data, ini)),
+                                EngineTime::toDb(EngineTime::at(data, fim)), 10, 15,
+                                k % 2 ? QStringLiteral("S") : QStringLiteral("E"), 0, 0, 0,
+                                data + QLatin1Char(' ') + hora + QStringLiteral(":01"), 99,
+                                QStringLiteral("%1-%2").arg(code).arg(++punches)});
+                if (rows.size() >= 2000)
+                    flush();
+            }
+        }
+    }
+    flush();
+    guard.commit();
+    return punches;
+}
+
+// The baselines: the month's MovHorario rows, every value read once.
+qint64 bareSelect(const QSqlDatabase &db, const QString &columns)
+{
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("SELECT %1 FROM MovHorario WHERE Data >= ? AND Data <= ?")
+                                .arg(columns),
+                            {kIni, kFim});
+    qint64 values = 0;
+    const int n = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            values += q.value(i).isValid() ? 1 : 0;
+    }
+    return values;
+}
+
+const QString kEngineColumns = QStringLiteral(
+    "Empregado, NumRegisto, Data, Hora, DateRegisto, DateIniPeriodo, DateFimPeriodo, DescManual, "
+    "EntraSai, HoraIniPeriodo, HoraFimPeriodo, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
+    "TipoHorario, TipoHorarioDesc, Forcado, Proveniencia");
+
+double seconds(QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Times `work` and, in the same iteration, both baselines; reports the work's time and ratios.
+template<typename Work>
+void measure(benchmark::State &state, Server &server, Work work)
+{
+    const QSqlDatabase db = server.sql->database(kDb);
+    work(); // the first run writes the month's rows; the timed runs find them in place
+    double total = 0, selectAll = 0, selectEngine = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(bareSelect(db, QStringLiteral("*")));
+        selectAll += seconds(t);
+        t.restart();
+        benchmark::DoNotOptimize(bareSelect(db, kEngineColumns));
+        selectEngine += seconds(t);
+        t.restart();
+        work();
+        const double s = seconds(t);
+        total += s;
+        state.SetIterationTime(s);
+    }
+    const double n = double(state.iterations());
+    state.counters["select_all_s"] = selectAll / n;
+    state.counters["select_cols_s"] = selectEngine / n;
+    state.counters["ratio_all"] = total / selectAll;
+    state.counters["ratio_cols"] = total / selectEngine;
+    state.counters["rows"] = double(server.rows);
+}
+
+void perEmployee(benchmark::State &state, Server *server)
+{
+    const QSqlDatabase db = server->sql->database(kDb);
+    QStringList codes;
+    for (int i = 1; i <= gEmployees; ++i)
+        codes << QString::number(i).rightJustified(5, QLatin1Char('0'));
+    measure(state, *server, [&] {
+        for (const QString &code : codes) {
+            CHorarioEmpregado e;
+            if (!e.LoadHorario(db, code, kIni, kFim))
+                state.SkipWithError("employee not loaded");
+            benchmark::DoNotOptimize(e.TotalHorasTrabalhadas);
+        }
+    });
+}
+
+void companyWide(benchmark::State &state, Server *server)
+{
+    measure(state, *server, [&] {
+        const CHorarioEmpregadoCOL all = LoadHorarioEmpresa(*server->sql, kDb, kIni, kFim);
+        if (all.Count() != gEmployees)
+            state.SkipWithError("employees missing");
+        benchmark::DoNotOptimize(all.Count());
+    });
+}
+
+std::unique_ptr<Server> sqliteServer()
+{
+    auto server = std::make_unique<Server>();
+    server->name = QStringLiteral("SQLite");
+    server->dir = std::make_unique<QTemporaryDir>();
+    const Credentials integrated{QString(), QString(), true};
+    server->sql = std::make_unique<CSql>(
+        *ServerUrl::parse(QStringLiteral("sqlite:") + server->dir->filePath(QStringLiteral("data"))),
+        integrated);
+    server->sql->engine().authenticate(integrated);
+    return server;
+}
+
+std::unique_ptr<Server> postgresServer()
+{
+    const QString base = qEnvironmentVariable("ZV_TEST_PG");
+    if (base.isEmpty())
+        return nullptr;
+    const QUrl url(base);
+    QUrl server(base);
+    server.setUserInfo(QString());
+    server.setQuery(QStringLiteral("dbprefix=bench%1_").arg(QCoreApplication::applicationPid()));
+    auto s = std::make_unique<Server>();
+    s->name = QStringLiteral("PostgreSQL");
+    const Credentials admin{url.userName(), url.password(), false};
+    s->sql = std::make_unique<CSql>(*ServerUrl::parse(server.toString()), admin);
+    s->sql->engine().authenticate(admin);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--employees=", 12) == 0)
+            gEmployees = std::atoi(argv[i] + 12);
+    benchmark::Initialize(&argc, argv);
+
+    gServers.push_back(sqliteServer());
+    if (auto pg = postgresServer())
+        gServers.push_back(std::move(pg));
+    for (auto &server : gServers) {
+        QElapsedTimer t;
+        t.start();
+        server->rows = fillCompany(*server->sql);
+        std::fprintf(stderr, "%s: %lld punches of %d employees written in %.1f s\n",
+                     qPrintable(server->name), server->rows, gEmployees, seconds(t));
+        benchmark::RegisterBenchmark(("LoadHorario_per_employee/" + server->name).toStdString().c_str(),
+                                     perEmployee, server.get())
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("LoadHorarioEmpresa/" + server->name).toStdString().c_str(),
+                                     companyWide, server.get())
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto &server : gServers) {
+        server->sql->closeAll();
+        if (!server->dir)
+            server->sql->dropDatabase(kDb);
+    }
+    gServers.clear();
+    return 0;
+}
