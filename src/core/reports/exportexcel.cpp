@@ -49,15 +49,25 @@ QString mm(double value)
     return QString::number(value, 'f', 2);
 }
 
-QRegularExpression numberPattern(const RegionalFormats &formats)
+const QRegularExpression &numberPattern(const RegionalFormats &formats)
 {
-    const QString d = QRegularExpression::escape(formats.decimalSeparator);
-    const QString t = QRegularExpression::escape(formats.thousandsSeparator);
-    // Sign, then a single zero or digits without a leading zero (plain or grouped in threes),
-    // then an optional fraction.
-    return QRegularExpression(QStringLiteral("^[+-]?(0|[1-9][0-9]{0,2}(%1[0-9]{3})+|[1-9][0-9]*)"
-                                             "(%2[0-9]+)?$")
-                                  .arg(t, d));
+    // Compiled once per pair of separators (a listing records thousands of texts).
+    thread_local QString decimal, thousands;
+    thread_local QRegularExpression pattern;
+    if (pattern.pattern().isEmpty() || decimal != formats.decimalSeparator
+        || thousands != formats.thousandsSeparator) {
+        decimal = formats.decimalSeparator;
+        thousands = formats.thousandsSeparator;
+        const QString d = QRegularExpression::escape(decimal);
+        const QString t = QRegularExpression::escape(thousands);
+        // Sign, then a single zero or digits without a leading zero (plain or grouped in
+        // threes), then an optional fraction.
+        pattern = QRegularExpression(
+            QStringLiteral("^[+-]?(0|[1-9][0-9]{0,2}(%1[0-9]{3})+|[1-9][0-9]*)(%2[0-9]+)?$")
+                .arg(t, d));
+        pattern.optimize();
+    }
+    return pattern;
 }
 
 } // namespace
