@@ -230,5 +230,4 @@ QString userOptions(CSql &sql)
     return options;
 }
 
-} // namespace EventLog
-} // namespace Zv
+} // namespace Zv::EventLog

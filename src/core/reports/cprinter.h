@@ -14,10 +14,12 @@ namespace Zv {
 // colour (PColor). Applies to that text only.
 struct TextOptions
 {
-    QString font;
+    QString font = {};
     double size = 0;
-    std::optional<bool> bold, italic, underline;
-    std::optional<QColor> color;
+    std::optional<bool> bold = {};
+    std::optional<bool> italic = {};
+    std::optional<bool> underline = {};
+    std::optional<QColor> color = {};
 };
 
 // The report drawing object. A report creates one, connects PageBegin/PageEnd, calls Init, writes

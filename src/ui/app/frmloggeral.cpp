@@ -168,6 +168,9 @@ void frmLogGeral::setFilter(const EventLog::Filter &f)
     };
     select(m_accao, f.accao);
     select(m_modulo, f.modulo);
+    // A login no longer on the server can still be looked for in the entries it left.
+    if (!f.utilizador.isEmpty() && m_utilizador->findData(f.utilizador) < 0)
+        m_utilizador->addItem(f.utilizador, f.utilizador);
     select(m_utilizador, f.utilizador);
     m_dateFrom->setDate(f.dateFrom);
     m_dateTo->setDate(f.dateTo);

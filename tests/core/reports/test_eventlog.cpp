@@ -7,11 +7,13 @@
 #include "db/databases.h"
 #include "db/sql.h"
 #include "reports/eventlogreport.h"
+#include "reports/reportpainter.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 using namespace Zv;
@@ -224,6 +226,7 @@ TEST_P(EventLogDb, CommandLineWritesPdfAndSpreadsheet)
     auto run = [&](QStringList args, QString *out = nullptr, QString *err = nullptr) {
         QStringList global{"--server", serverText(), "--company", "1"};
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", dir.path()); // Qt's own start-up notice stays out of stderr
         if (!admin().integrated) {
             global << "--login" << admin().login;
             env.insert("ZELVORANTA_PASSWORD", admin().password);
@@ -261,11 +264,11 @@ TEST_P(EventLogDb, CommandLineWritesPdfAndSpreadsheet)
     EXPECT_EQ(run({"report", "log", "--from", "2023-01-01", "--to", "2023-01-31", "--pdf", pdf},
                   nullptr, &err),
               1);
-    EXPECT_EQ(err, "Não Existem Registos a Imprimir !\n");
+    EXPECT_EQ(err.toStdString(), "Não Existem Registos a Imprimir !\n");
     EXPECT_EQ(run({"report", "log", "--from", "2024-03-05", "--to", "2024-03-01", "--pdf", pdf},
                   nullptr, &err),
               1);
-    EXPECT_EQ(err, "A Data Final é anterior à Data Inicial !\n");
+    EXPECT_EQ(err.toStdString(), "A Data Final é anterior à Data Inicial !\n");
     EXPECT_EQ(run({"report", "log", "--from", "05-03-2024", "--to", "2024-03-01", "--pdf", pdf}), 2);
     EXPECT_EQ(run({"report", "log", "--from", "2024-03-01", "--to", "2024-03-05"}), 2);
     EXPECT_EQ(run({"report", "mapa"}), 2);
@@ -304,6 +307,8 @@ TEST(EventLogListing, HeaderFiltersLabelsOnEveryPage)
     cPrinter printer;
     ASSERT_TRUE(Reports::printEventLog(printer, listing, entries, cPrinter::Output::None));
     QFile::remove(printer.GetFilenameExportExcel());
+    if (const QString sample = qEnvironmentVariable("ZV_REPORT_SAMPLE"); !sample.isEmpty())
+        Reports::renderPdf(printer.VSPrinter(), sample); // for the eye: pdftoppm -png
     const QStringList pages = ZvTest::pdfPages(printer.VSPrinter());
     ASSERT_GE(pages.size(), 2);
     QString all;
