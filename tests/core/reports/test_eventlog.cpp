@@ -205,10 +205,13 @@ TEST_P(EventLogDb, DateCheckAndDeletion)
 
 TEST_P(EventLogDb, UserFilterListsTheServersLogins)
 {
-    sql().engine().createLogin("zeca", "Segredo#2024", false, admin());
+    // Logins are server-wide: a name of this run only, dropped again.
+    const QString login = QString("zeca%1").arg(QCoreApplication::applicationPid());
+    sql().engine().createLogin(login, "Segredo#2024", false, admin());
     const QString options = EventLog::userOptions(sql());
+    sql().engine().dropLogin(login, admin());
     EXPECT_TRUE(options.startsWith("NULL:Todos;"));
-    EXPECT_TRUE(options.contains(";zeca:zeca;"));
+    EXPECT_TRUE(options.contains(";" + login + ":" + login + ";")) << options.toStdString();
 }
 
 // The listing as a nightly job makes it: zelvoranta-cli report log.
