@@ -1,19 +1,20 @@
 #include "frmloggeral.h"
 
-#include "app/ediv.h"
 #include "app/mainmod.h"
 #include "db/dberror.h"
 #include "reports/eventlogreport.h"
 
-#include <QComboBox>
-#include <QDateEdit>
+#include "ui/widgets/dateedit.h"
+#include "ui/widgets/formhelpers.h"
+#include "ui/widgets/optionlistbox.h"
+#include "ui/widgets/timeedit.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,26 +48,21 @@ frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     auto *filters = new QGroupBox(QStringLiteral("Selecção"), this);
     auto *grid = new QGridLayout(filters);
-    m_accao = new QComboBox(filters);
+    m_accao = new OptionListBox(filters);
     m_accao->setObjectName(QStringLiteral("cmbAccao"));
-    m_modulo = new QComboBox(filters);
+    m_modulo = new OptionListBox(filters);
     m_modulo->setObjectName(QStringLiteral("cmbModulo"));
-    m_utilizador = new QComboBox(filters);
+    m_utilizador = new OptionListBox(filters);
     m_utilizador->setObjectName(QStringLiteral("cmbUtilizador"));
-    m_dateFrom = new QDateEdit(filters);
+    // An empty date or time leaves that bound out.
+    m_dateFrom = new DateEdit(filters);
     m_dateFrom->setObjectName(QStringLiteral("txtDataIni"));
-    m_dateTo = new QDateEdit(filters);
+    m_dateTo = new DateEdit(filters);
     m_dateTo->setObjectName(QStringLiteral("txtDataFim"));
-    for (QDateEdit *edit : {m_dateFrom, m_dateTo}) {
-        edit->setDisplayFormat(mainMod().regional.shortDateFormat);
-        edit->setCalendarPopup(true);
-    }
-    m_timeFrom = new QTimeEdit(QTime(0, 0), filters);
+    m_timeFrom = new TimeEdit(filters);
     m_timeFrom->setObjectName(QStringLiteral("txtHoraIni"));
-    m_timeTo = new QTimeEdit(QTime(23, 59), filters);
+    m_timeTo = new TimeEdit(filters);
     m_timeTo->setObjectName(QStringLiteral("txtHoraFim"));
-    for (QTimeEdit *edit : {m_timeFrom, m_timeTo})
-        edit->setDisplayFormat(QStringLiteral("HH:mm"));
     const QDate today = QDate::currentDate();
     m_dateFrom->setDate(QDate(today.year(), today.month(), 1));
     m_dateTo->setDate(today);
@@ -122,17 +118,11 @@ frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
     connect(m_delete, &QPushButton::clicked, this, &frmLogGeral::remove);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
-    fillCombo(m_accao, EventLog::actionOptions());
-    fillCombo(m_modulo, EventLog::moduleOptions());
+    m_accao->setOptionList(EventLog::actionOptions());
+    m_modulo->setOptionList(EventLog::moduleOptions());
     loadUsers();
+    installEnterAsTab(this);
     resize(980, 600);
-}
-
-void frmLogGeral::fillCombo(QComboBox *combo, const QString &options)
-{
-    combo->clear();
-    for (const auto &[key, label] : EDiv::optionEntries(options))
-        combo->addItem(label, key);
 }
 
 void frmLogGeral::loadUsers()
@@ -144,15 +134,15 @@ void frmLogGeral::loadUsers()
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());
     }
-    fillCombo(m_utilizador, options);
+    m_utilizador->setOptionList(options);
 }
 
 EventLog::Filter frmLogGeral::filter() const
 {
     EventLog::Filter f;
-    f.accao = m_accao->currentData().toString();
-    f.modulo = m_modulo->currentData().toString();
-    f.utilizador = m_utilizador->currentData().toString();
+    f.accao = m_accao->currentKey();
+    f.modulo = m_modulo->currentKey();
+    f.utilizador = m_utilizador->currentKey();
     f.dateFrom = m_dateFrom->date();
     f.dateTo = m_dateTo->date();
     f.timeFrom = m_timeFrom->time();
@@ -160,22 +150,33 @@ EventLog::Filter frmLogGeral::filter() const
     return f;
 }
 
+bool frmLogGeral::readFilter(EventLog::Filter &f)
+{
+    for (FieldEdit *field : {static_cast<FieldEdit *>(m_dateFrom), static_cast<FieldEdit *>(m_dateTo),
+                             static_cast<FieldEdit *>(m_timeFrom), static_cast<FieldEdit *>(m_timeTo)})
+        if (!field->check())
+            return false;
+    f = filter();
+    if (const auto refusal = EventLog::checkFilter(f)) {
+        mainMod().showMessage(MessageKind::Warning, refusal->text, refusal->title);
+        return false;
+    }
+    return true;
+}
+
 void frmLogGeral::setFilter(const EventLog::Filter &f)
 {
-    auto select = [](QComboBox *combo, const QString &key) {
-        const int index = combo->findData(key);
-        combo->setCurrentIndex(index < 0 ? 0 : index);
-    };
-    select(m_accao, f.accao);
-    select(m_modulo, f.modulo);
+    m_accao->setCurrentKey(f.accao);
+    m_modulo->setCurrentKey(f.modulo);
     // A login no longer on the server can still be looked for in the entries it left.
-    if (!f.utilizador.isEmpty() && m_utilizador->findData(f.utilizador) < 0)
+    if (!m_utilizador->setCurrentKey(f.utilizador) && !f.utilizador.isEmpty()) {
         m_utilizador->addItem(f.utilizador, f.utilizador);
-    select(m_utilizador, f.utilizador);
+        m_utilizador->setCurrentKey(f.utilizador);
+    }
     m_dateFrom->setDate(f.dateFrom);
     m_dateTo->setDate(f.dateTo);
-    m_timeFrom->setTime(f.timeFrom.isValid() ? f.timeFrom : QTime(0, 0));
-    m_timeTo->setTime(f.timeTo.isValid() ? f.timeTo : QTime(23, 59));
+    m_timeFrom->setTime(f.timeFrom);
+    m_timeTo->setTime(f.timeTo);
 }
 
 bool frmLogGeral::allowed(const QString &control)
@@ -190,11 +191,9 @@ void frmLogGeral::search()
 {
     if (!allowed(QStringLiteral("cmdProcurar")))
         return;
-    const EventLog::Filter f = filter();
-    if (const auto refusal = EventLog::checkFilter(f)) {
-        mainMod().showMessage(MessageKind::Warning, refusal->text, refusal->title);
+    EventLog::Filter f;
+    if (!readFilter(f))
         return;
-    }
     try {
         const QVector<EventLog::Entry> entries =
             EventLog::search(*mainMod().sql, mainMod().companyCode, f);
@@ -226,11 +225,9 @@ void frmLogGeral::print()
 {
     if (!allowed(QStringLiteral("cmdImprimir")))
         return;
-    const EventLog::Filter f = filter();
-    if (const auto refusal = EventLog::checkFilter(f)) {
-        mainMod().showMessage(MessageKind::Warning, refusal->text, refusal->title);
+    EventLog::Filter f;
+    if (!readFilter(f))
         return;
-    }
     MainMod &state = mainMod();
     try {
         const QVector<EventLog::Entry> entries = EventLog::search(*state.sql, state.companyCode, f);

@@ -5,11 +5,14 @@
 #include <QWidget>
 #include <functional>
 
-class QComboBox;
-class QDateEdit;
 class QPushButton;
-class QTimeEdit;
 class QTreeWidget;
+
+namespace Zv {
+class DateEdit;
+class OptionListBox;
+class TimeEdit;
+} // namespace Zv
 
 namespace Zv::Ui {
 
@@ -36,12 +39,13 @@ public:
 
 private:
     bool allowed(const QString &control);
-    void fillCombo(QComboBox *combo, const QString &options);
+    // The filters as typed; false (the field has shown its message) when one cannot be read.
+    bool readFilter(EventLog::Filter &filter);
     void loadUsers();
 
-    QComboBox *m_accao = nullptr, *m_modulo = nullptr, *m_utilizador = nullptr;
-    QDateEdit *m_dateFrom = nullptr, *m_dateTo = nullptr;
-    QTimeEdit *m_timeFrom = nullptr, *m_timeTo = nullptr;
+    OptionListBox *m_accao = nullptr, *m_modulo = nullptr, *m_utilizador = nullptr;
+    DateEdit *m_dateFrom = nullptr, *m_dateTo = nullptr;
+    TimeEdit *m_timeFrom = nullptr, *m_timeTo = nullptr;
     QTreeWidget *m_list = nullptr;
     QPushButton *m_delete = nullptr;
     EventLog::Filter m_listed;  // the selection of the rows shown
