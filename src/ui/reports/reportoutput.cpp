@@ -5,6 +5,7 @@
 #include "wvsprint.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPrinter>
 #include <QProgressDialog>
 
@@ -44,8 +45,12 @@ void installReportPresenter()
 {
     mainMod().presentReport = [](const Reports::DocumentPtr &document,
                                  Reports::ReportOutput output) {
-        if (output == Reports::ReportOutput::Printer)
-            return printDocument(*document, QApplication::activeWindow());
+        if (output == Reports::ReportOutput::Printer) {
+            const bool printed = printDocument(*document, QApplication::activeWindow());
+            if (!document->excelRecording.isEmpty())
+                QFile::remove(document->excelRecording); // nothing to export from a printout
+            return printed;
+        }
         if (output == Reports::ReportOutput::Preview) {
             auto *preview = new WVSPrint(document);
             preview->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -64,6 +65,12 @@ WVSPrint::WVSPrint(Reports::DocumentPtr document, QWidget *parent)
     buildUi();
     resize(1000, 760);
     showPage(0);
+}
+
+WVSPrint::~WVSPrint()
+{
+    if (!m_keepRecording && !m_document->excelRecording.isEmpty())
+        QFile::remove(m_document->excelRecording);
 }
 
 void WVSPrint::buildUi()
@@ -303,6 +310,7 @@ bool WVSPrint::exportExcelTo(const QString &chosen)
         fileName += QStringLiteral(".xlsx");
     Reports::XlsxConverter converter;
     if (!converter.Converte(m_document->excelRecording, fileName)) {
+        m_keepRecording = true;
         mainMod().showMessage(MessageKind::Critical,
                               QStringLiteral("Ocorreu um erro ao tentar converter a listagem!")
                                   + QStringLiteral(" - ") + converter.LastErrorMessage(),

@@ -22,6 +22,9 @@ class WVSPrint : public QWidget
 
 public:
     explicit WVSPrint(Reports::DocumentPtr document, QWidget *parent = nullptr);
+    // The spreadsheet recording goes with the window, unless a conversion failed (it stays in
+    // the temporary folder for a second look).
+    ~WVSPrint() override;
 
     int currentPage() const { return m_page; } // 0-based
     int pageCount() const { return m_document->pageCount(); }
@@ -62,6 +65,7 @@ private:
     double m_zoom = 1.0;
     QRectF m_highlight;
     int m_matchPage = -1, m_matchItem = -1;
+    bool m_keepRecording = false;
 
     QScrollArea *m_scroll = nullptr;
     QLabel *m_pageView = nullptr;

@@ -79,7 +79,10 @@ protected:
 
 TEST_F(Preview, NavigationDisablesTheEndsAndShowsThePage)
 {
-    WVSPrint preview(sampleDocument());
+    const auto doc = sampleDocument();
+    ASSERT_TRUE(QFile::exists(doc->excelRecording));
+    auto owner = std::make_unique<WVSPrint>(doc);
+    WVSPrint &preview = *owner;
     ASSERT_EQ(preview.pageCount(), 3);
     EXPECT_EQ(preview.objectName(), QStringLiteral("WVSPrint"));
     EXPECT_EQ(preview.findChild<QLabel *>(QStringLiteral("lblPagina"))->text(),
@@ -106,6 +109,8 @@ TEST_F(Preview, NavigationDisablesTheEndsAndShowsThePage)
         EXPECT_EQ(button(preview, "cmdNext")->isEnabled(), step.next) << step.click;
         EXPECT_EQ(button(preview, "cmdLast")->isEnabled(), step.last) << step.click;
     }
+    owner.reset(); // the recording goes with the window
+    EXPECT_FALSE(QFile::exists(doc->excelRecording));
 }
 
 TEST_F(Preview, ZoomAndFind)
