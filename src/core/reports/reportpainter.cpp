@@ -1,9 +1,11 @@
 #include "reports/reportpainter.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <optional>
 
 namespace Zv::Reports {
 
@@ -28,42 +30,53 @@ QRectF scaled(const QRectF &rect, double scale)
     return {rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale};
 }
 
-void paintText(QPainter &painter, const TextItem &text, double scale)
+// Text at its anchor, placed on this device's own metrics so right-aligned columns stay aligned
+// whatever the resolution. drawText at a point is Qt's fast path.
+void paintText(QPainter &painter, const QFontMetricsF &metrics, const TextItem &text,
+               double scale)
 {
-    painter.setFont(text.font.toFont());
-    painter.setPen(text.color);
-    // A zero-width rectangle at the anchor: the alignment places the text on this device's own
-    // metrics, so right-aligned columns stay aligned whatever the resolution.
-    Qt::Alignment align = Qt::AlignTop;
-    switch (text.align) {
-    case Align::Left:
-        align |= Qt::AlignLeft;
-        break;
-    case Align::Right:
-        align |= Qt::AlignRight;
-        break;
-    case Align::Center:
-        align |= Qt::AlignHCenter;
-        break;
+    double x = text.x * scale;
+    if (text.align != Align::Left) {
+        const double width = metrics.horizontalAdvance(text.text);
+        x -= text.align == Align::Right ? width : width / 2;
     }
-    painter.drawText(QRectF(text.x * scale, text.y * scale, 0, 0),
-                     int(align) | Qt::TextDontClip | Qt::TextSingleLine, text.text);
+    painter.drawText(QPointF(x, text.y * scale + metrics.ascent()), text.text);
 }
 
 struct ItemPainter
 {
     QPainter &painter;
     double scale;
+    // A listing changes font and colour seldom: set them only when they change.
+    const FontSpec *font = nullptr;
+    std::optional<QFontMetricsF> metrics = {};
+    bool textPen = false;
+    QColor color = {};
 
-    void operator()(const TextItem &text) const { paintText(painter, text, scale); }
-    void operator()(const LineItem &line) const
+    void operator()(const TextItem &text)
     {
+        if (!font || !(*font == text.font)) {
+            painter.setFont(text.font.toFont());
+            metrics.emplace(painter.font(), painter.device());
+            font = &text.font;
+        }
+        if (!textPen || color != text.color) {
+            painter.setPen(text.color);
+            color = text.color;
+            textPen = true;
+        }
+        paintText(painter, *metrics, text, scale);
+    }
+    void operator()(const LineItem &line)
+    {
+        textPen = false;
         painter.setPen(penFor(line.color, line.penWidth, scale));
         painter.drawLine(QPointF(line.x1 * scale, line.y1 * scale),
                          QPointF(line.x2 * scale, line.y2 * scale));
     }
-    void operator()(const BoxItem &box) const
+    void operator()(const BoxItem &box)
     {
+        textPen = false;
         painter.setPen(penFor(box.color, box.penWidth, scale));
         painter.setBrush(brushFor(box.fill, box.fillStyle));
         if (box.radius > 0)
@@ -73,14 +86,15 @@ struct ItemPainter
             painter.drawRect(scaled(box.rect, scale));
         painter.setBrush(Qt::NoBrush);
     }
-    void operator()(const EllipseItem &ellipse) const
+    void operator()(const EllipseItem &ellipse)
     {
+        textPen = false;
         painter.setPen(penFor(ellipse.color, ellipse.penWidth, scale));
         painter.setBrush(brushFor(ellipse.fill, ellipse.fillStyle));
         painter.drawEllipse(scaled(ellipse.rect, scale));
         painter.setBrush(Qt::NoBrush);
     }
-    void operator()(const ImageItem &image) const
+    void operator()(const ImageItem &image)
     {
         painter.drawImage(scaled(image.rect, scale), image.image);
     }
@@ -103,7 +117,7 @@ void paintPage(QPainter &painter, const ReportPage &page, double scale)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const ItemPainter itemPainter{painter, scale};
+    ItemPainter itemPainter{painter, scale};
     for (const PageItem &item : page.items)
         std::visit(itemPainter, item);
     painter.restore();
