@@ -1,7 +1,8 @@
 // One month of a company of 1,000 employees with 4 punches per working day, computed by the
 // attendance engine (a) employee by employee with LoadHorario and (b) with the company-wide
 // load, each next to bare SELECTs of the same month's MovHorario rows timed in the same run.
-// SQLite always; PostgreSQL when ZV_TEST_PG names a server.
+// The month's absence and overtime proposals for every employee are timed next to the
+// company-wide load alone. SQLite always; PostgreSQL when ZV_TEST_PG names a server.
 //
 //   bench_engine [--employees=N] [google benchmark options]
 
@@ -13,6 +14,7 @@
 #include "engine/chorarioempregado.h"
 #include "engine/enginetime.h"
 #include "engine/horarioempresa.h"
+#include "engine/processing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -238,6 +240,30 @@ void companyWide(benchmark::State &state, Server *server)
     });
 }
 
+// The absence and overtime proposals of every employee of the month (company-wide load, the
+// month's records, exceptions and the proposals), timed next to the company-wide load alone in
+// the same iteration.
+void proposals(benchmark::State &state, Server *server)
+{
+    const Processing::Pedido pedido{kIni, kFim, QStringLiteral("2024"), 4, {}};
+    double total = 0, engine = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(LoadHorarioEmpresa(*server->sql, kDb, kIni, kFim).Count());
+        engine += seconds(t);
+        t.restart();
+        const Processing::GrelhasEmpresa g = Processing::grelhasEmpresa(*server->sql, kDb, pedido);
+        const double s = seconds(t);
+        benchmark::DoNotOptimize(g.faltas.size());
+        total += s;
+        state.SetIterationTime(s);
+        state.counters["proposals"] = double(g.faltas.size() + g.horasExtra.size());
+    }
+    state.counters["engine_s"] = engine / double(state.iterations());
+    state.counters["ratio_engine"] = total / engine;
+}
+
 std::unique_ptr<Server> sqliteServer()
 {
     auto server = std::make_unique<Server>();
@@ -297,6 +323,11 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        benchmark::RegisterBenchmark(("Proposals_all_employees/" + server->name).toStdString().c_str(),
+                                     proposals, server.get())
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,0 +1,591 @@
+#include "ui/engine/frmmovhorario.h"
+
+#include "app/mainmod.h"
+#include "app/periodomes.h"
+#include "db/csql.h"
+#include "db/dberror.h"
+#include "db/sql.h"
+#include "engine/enginetime.h"
+#include "ui/widgets/optionlistbox.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Zv {
+
+namespace {
+
+const QString kMeses = QStringLiteral("1:Janeiro;2:Fevereiro;3:Março;4:Abril;5:Maio;6:Junho;"
+                                      "7:Julho;8:Agosto;9:Setembro;10:Outubro;11:Novembro;"
+                                      "12:Dezembro;");
+
+QSqlDatabase companyDb()
+{
+    return mainMod().sql->database(mainMod().companyDbName);
+}
+
+QString horas(Decimal4 d)
+{
+    const qint64 minutos = (d * 60).rounded(0).units() / Decimal4::Scale;
+    return QStringLiteral("%1:%2")
+        .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+        .arg(qAbs(minutos % 60), 2, 10, QLatin1Char('0'));
+}
+
+QString dataEcra(const QString &iso)
+{
+    return EngineTime::parseDate(iso).toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+void mostraErro(QWidget *parent, const DbError &e)
+{
+    QMessageBox::critical(parent, QString(), e.message());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- icons
+
+QIcon IconesDia::predefinido(const QString &nome)
+{
+    // Colour and glyph per image: green for fulfilled, red for missed, amber to check.
+    struct Estilo
+    {
+        QColor cor;
+        QString sinal;
+    };
+    static const QHash<QString, Estilo> estilos{
+        {"Ok", {QColor(46, 139, 87), QStringLiteral("✓")}},
+        {"Stop", {QColor(200, 40, 40), QStringLiteral("✕")}},
+        {"Check", {QColor(230, 160, 0), QStringLiteral("!")}},
+        {"Invalido", {QColor(140, 40, 160), QStringLiteral("?")}},
+        {"Feriado", {QColor(30, 100, 200), QStringLiteral("F")}},
+        {"Descanso", {QColor(150, 150, 150), QStringLiteral("D")}},
+        {"Ferias", {QColor(0, 150, 170), QStringLiteral("V")}},
+        {"Faltas", {QColor(160, 60, 40), QStringLiteral("A")}},
+        {"Regularizado", {QColor(90, 120, 200), QStringLiteral("R")}},
+        {"Ok_Extra", {QColor(20, 110, 60), QStringLiteral("+")}},
+    };
+    const Estilo e = estilos.value(nome, {Qt::gray, QStringLiteral("·")});
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(e.cor);
+    p.setPen(e.cor.darker(130));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, e.sinal);
+    return QIcon(pm);
+}
+
+void IconesDia::carrega(const QSqlDatabase &db)
+{
+    m_empresa.clear();
+    QStringList colunas;
+    for (int i = 1; i <= 10; ++i)
+        colunas << QStringLiteral("ImgStyleSet%1").arg(i);
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", "))
+                                    + QStringLiteral(" FROM Configura"));
+    if (!q.next())
+        return;
+    for (int i = 0; i < 10; ++i) {
+        QPixmap pm;
+        const QByteArray bytes = q.value(i).toByteArray();
+        if (!bytes.isEmpty() && pm.loadFromData(bytes))
+            m_empresa.insert(Processing::nomesIcones().at(i), QIcon(pm));
+    }
+}
+
+QIcon IconesDia::icone(const QString &nome) const
+{
+    return m_empresa.contains(nome) ? m_empresa.value(nome) : predefinido(nome);
+}
+
+// ---------------------------------------------------------------- filter
+
+frmMovHorarioFiltros::frmMovHorarioFiltros(const Processing::FiltroEmpregados &filtro,
+                                           QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMovHorarioFiltros"));
+    setWindowTitle(QStringLiteral("Filtro de Empregados"));
+    auto *form = new QFormLayout(this);
+    const auto campo = [&](const char *nome, const QString &valor, int largura) {
+        auto *e = new QLineEdit(valor, this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setMaxLength(largura);
+        return e;
+    };
+    m_estab = campo("txtEstabelecimento", filtro.Estabelecimento, 4);
+    m_dep = campo("txtDepartamento", filtro.Departamento, 2);
+    m_seccao = campo("txtSeccao", filtro.Seccao, 4);
+    form->addRow(QStringLiteral("Estabelecimento:"), m_estab);
+    form->addRow(QStringLiteral("Departamento:"), m_dep);
+    form->addRow(QStringLiteral("Secção:"), m_seccao);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(botoes);
+}
+
+Processing::FiltroEmpregados frmMovHorarioFiltros::filtro() const
+{
+    return {m_estab->text().trimmed(), m_dep->text().trimmed(), m_seccao->text().trimmed(), {}};
+}
+
+// ---------------------------------------------------------------- month view
+
+frmMovHorario::frmMovHorario(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmMovHorario"));
+    setWindowTitle(QStringLiteral("Processamento de Horários"));
+    auto *raiz = new QHBoxLayout(this);
+
+    m_empregados = new QTableWidget(0, 3, this);
+    m_empregados->setObjectName(QStringLiteral("grdEmpregados"));
+    m_empregados->setHorizontalHeaderLabels(
+        {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Horário")});
+    m_empregados->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_empregados->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_empregados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_empregados->verticalHeader()->hide();
+    m_empregados->horizontalHeader()->setStretchLastSection(true);
+    m_empregados->setMinimumWidth(330);
+    raiz->addWidget(m_empregados);
+
+    auto *direita = new QVBoxLayout;
+    raiz->addLayout(direita, 1);
+    auto *topo = new QHBoxLayout;
+    m_mes = new OptionListBox(this);
+    m_mes->setObjectName(QStringLiteral("eselMes"));
+    m_mes->setOptionList(kMeses);
+    m_ano = new QSpinBox(this);
+    m_ano->setObjectName(QStringLiteral("eintAno"));
+    m_ano->setRange(1990, 2030);
+    m_periodo = new QLabel(this);
+    m_periodo->setObjectName(QStringLiteral("lblPeriodo"));
+    topo->addWidget(new QLabel(QStringLiteral("Mês:"), this));
+    topo->addWidget(m_mes);
+    topo->addWidget(new QLabel(QStringLiteral("Ano:"), this));
+    topo->addWidget(m_ano);
+    topo->addWidget(m_periodo, 1);
+    direita->addLayout(topo);
+
+    m_calendario = new QTableWidget(6, 7, this);
+    m_calendario->setObjectName(QStringLiteral("grdCalendario"));
+    m_calendario->setHorizontalHeaderLabels({"Segunda", "Terça", "Quarta", "Quinta", "Sexta",
+                                             "Sábado", "Domingo"});
+    m_calendario->verticalHeader()->hide();
+    m_calendario->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_calendario->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_calendario->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_calendario->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_calendario->setIconSize(QSize(24, 24));
+    direita->addWidget(m_calendario, 1);
+
+    m_totais = new QLabel(this);
+    m_totais->setObjectName(QStringLiteral("lblTotais"));
+    m_resumo = new QLabel(this);
+    m_resumo->setObjectName(QStringLiteral("lblResumoDia"));
+    m_resumo->setWordWrap(true);
+    m_resumo->setFrameShape(QFrame::StyledPanel);
+    m_resumo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto *baixo = new QHBoxLayout;
+    baixo->addWidget(m_totais, 1);
+    baixo->addWidget(m_resumo, 1);
+    direita->addLayout(baixo);
+
+    auto *botoes = new QHBoxLayout;
+    const auto botao = [&](const char *nome, const QString &texto) {
+        auto *b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        botoes->addWidget(b);
+        return b;
+    };
+    QPushButton *filtro = botao("cmdFiltro", QStringLiteral("Filtro..."));
+    QPushButton *actualizar = botao("cmdActualizar", QStringLiteral("Actualizar"));
+    QPushButton *abrir = botao("cmdPropriedadesDia", QStringLiteral("Abrir Dia..."));
+    botoes->addStretch(1);
+    direita->addLayout(botoes);
+
+    connect(m_empregados, &QTableWidget::itemSelectionChanged, this, &frmMovHorario::carregaMes);
+    connect(m_mes, &OptionListBox::currentKeyChanged, this, [this] { carregaMes(); });
+    connect(m_ano, &QSpinBox::valueChanged, this, [this] { carregaMes(); });
+    connect(actualizar, &QPushButton::clicked, this, [this] { carregaMes(); });
+    connect(filtro, &QPushButton::clicked, this, [this] {
+        frmMovHorarioFiltros f(m_filtro, this);
+        if (f.exec() == QDialog::Accepted)
+            setFiltro(f.filtro());
+    });
+    connect(m_calendario, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        if (QTableWidgetItem *it = m_calendario->item(r, c))
+            mostraDia(it->data(Qt::UserRole).toString());
+    });
+    connect(m_calendario, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
+        if (QTableWidgetItem *it = m_calendario->item(r, c))
+            abreDia(it->data(Qt::UserRole).toString());
+    });
+    connect(abrir, &QPushButton::clicked, this, [this] {
+        if (QTableWidgetItem *it = m_calendario->currentItem())
+            abreDia(it->data(Qt::UserRole).toString());
+    });
+
+    const QDate hoje = QDate::currentDate();
+    {
+        const QSignalBlocker b1(m_mes), b2(m_ano);
+        m_mes->setCurrentKey(QString::number(hoje.month()));
+        m_ano->setValue(hoje.year());
+    }
+    try {
+        m_icones.carrega(companyDb());
+    } catch (const DbError &) {
+        // No Configura row readable: the built-in icons serve.
+    }
+    carregaEmpregados();
+}
+
+void frmMovHorario::setFiltro(const Processing::FiltroEmpregados &filtro)
+{
+    m_filtro = filtro;
+    carregaEmpregados();
+}
+
+void frmMovHorario::setMes(int ano, int mes)
+{
+    {
+        const QSignalBlocker b1(m_mes), b2(m_ano);
+        m_mes->setCurrentKey(QString::number(mes));
+        m_ano->setValue(ano);
+    }
+    carregaMes();
+}
+
+void frmMovHorario::carregaEmpregados()
+{
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT Empregados.Codigo, Empregados.Nome, Empregados.NumRegisto, "
+        "Empregados.TipoHorario, TiposHorarios.Descricao AS TipoHorarioDesc FROM Empregados "
+        "INNER JOIN TiposHorarios ON TiposHorarios.Codigo = Empregados.TipoHorario "
+        "WHERE Empregados.NumRegisto > 0 AND Empregados.TipoHorario <> '' "
+        "AND COALESCE(Empregados.Ignorado, 0) = 0");
+    QVariantList values;
+    const auto cond = [&](const char *coluna, const QString &valor) {
+        if (valor.isEmpty())
+            return;
+        sql += QStringLiteral(" AND Empregados.") + QString::fromLatin1(coluna)
+               + QStringLiteral(" = ?");
+        values << valor;
+    };
+    cond("Estabelecimento", m_filtro.Estabelecimento);
+    cond("Departamento", m_filtro.Departamento);
+    cond("Seccao", m_filtro.Seccao);
+    const QSignalBlocker bloqueio(m_empregados);
+    m_empregados->setRowCount(0);
+    try {
+        QSqlQuery q = Sql::exec(companyDb(), sql + QStringLiteral(" ORDER BY Empregados.Codigo"),
+                                values);
+        while (q.next()) {
+            const int r = m_empregados->rowCount();
+            m_empregados->insertRow(r);
+            m_empregados->setItem(r, 0, new QTableWidgetItem(q.value(0).toString()));
+            m_empregados->setItem(r, 1, new QTableWidgetItem(q.value(1).toString()));
+            m_empregados->setItem(r, 2, new QTableWidgetItem(q.value(4).toString()));
+        }
+    } catch (const DbError &e) {
+        mostraErro(this, e);
+    }
+    m_empregados->resizeColumnToContents(0);
+    m_empregados->resizeColumnToContents(1);
+    if (m_empregados->rowCount() > 0)
+        m_empregados->selectRow(0);
+    carregaMes();
+}
+
+bool frmMovHorario::seleccionaEmpregado(const QString &codigo)
+{
+    for (int r = 0; r < m_empregados->rowCount(); ++r)
+        if (m_empregados->item(r, 0)->text() == codigo) {
+            m_empregados->selectRow(r);
+            return true;
+        }
+    return false;
+}
+
+QString frmMovHorario::empregadoSeleccionado() const
+{
+    const int r = m_empregados->currentRow();
+    return r >= 0 && m_empregados->item(r, 0) ? m_empregados->item(r, 0)->text() : QString();
+}
+
+void frmMovHorario::carregaMes()
+{
+    const DateRange range = GetPeriodoMes(QString::number(m_ano->value()),
+                                          m_mes->currentKey().toInt());
+    m_dataIni = range.firstText();
+    m_dataFim = range.lastText();
+    m_periodo->setText(QStringLiteral("Período: %1 a %2")
+                           .arg(dataEcra(m_dataIni), dataEcra(m_dataFim)));
+    m_calendario->clearContents();
+    m_iconePorData.clear();
+    m_empregado.reset();
+    m_totais->clear();
+    m_resumo->clear();
+    const QString codigo = empregadoSeleccionado();
+    if (codigo.isEmpty())
+        return;
+    auto e = std::make_unique<CHorarioEmpregado>();
+    try {
+        if (!e->LoadHorario(companyDb(), codigo, m_dataIni, m_dataFim))
+            return;
+    } catch (const DbError &err) {
+        mostraErro(this, err);
+        return;
+    }
+    m_empregado = std::move(e);
+
+    // Rows are weeks from Monday; the range may span two calendar months.
+    const QDate ini = range.first;
+    const int desvio = ini.dayOfWeek() - 1;
+    const int semanas = (desvio + int(ini.daysTo(range.last)) + 1 + 6) / 7;
+    m_calendario->setRowCount(semanas);
+    for (const CHorarioData &d : m_empregado->Horario) {
+        const QDate data = EngineTime::parseDate(d.Data);
+        const int pos = desvio + int(ini.daysTo(data));
+        const QString nome = Processing::iconeDia(d);
+        m_iconePorData.insert(d.Data, nome);
+        auto *it = new QTableWidgetItem(m_icones.icone(nome),
+                                        data.toString(QStringLiteral("dd")));
+        it->setData(Qt::UserRole, d.Data);
+        it->setToolTip(nome);
+        it->setTextAlignment(Qt::AlignCenter);
+        m_calendario->setItem(pos / 7, pos % 7, it);
+    }
+    m_totais->setText(totais());
+}
+
+QString frmMovHorario::totais() const
+{
+    if (!m_empregado)
+        return {};
+    return QStringLiteral("Total de Horas Trabalháveis: ") + horas(m_empregado->TotalHorasTrabalhaveis)
+           + QStringLiteral("\nTotal de Horas Trabalhadas: ") + horas(m_empregado->TotalHorasTrabalhadas)
+           + QStringLiteral("\nTotal de Horas Ex. Trabalhadas: ")
+           + horas(m_empregado->TotalHorasTrabalhadasEx) + QStringLiteral("\nTotal de Bónus: ")
+           + horas(m_empregado->TotalBonus);
+}
+
+QString frmMovHorario::iconeDe(const QString &data) const
+{
+    return m_iconePorData.value(data);
+}
+
+QString frmMovHorario::resumoDia() const
+{
+    return m_resumo->text();
+}
+
+QString frmMovHorario::mostraDia(const QString &data)
+{
+    const CHorarioData *d = m_empregado ? m_empregado->Horario.FindData(data) : nullptr;
+    if (!d) {
+        const QString msg = QStringLiteral("O Dia não existe no empregado!");
+        m_resumo->setText(msg);
+        return msg;
+    }
+    QStringList linhas{dataEcra(data)};
+    for (const CHorarioPeriodos &p : d->Periodos)
+        linhas << QStringLiteral("Período: ") + p.HoraIni + QStringLiteral(" - ") + p.HoraFim
+                      + QLatin1Char(' ') + p.DescPeriodo;
+    linhas << QStringLiteral("Total Horas Trabalháveis: ") + horas(d->TotalHorasDia)
+           << QStringLiteral("Total Horas Trabalhadas: ") + horas(d->HorasTrabDia);
+    m_resumo->setText(linhas.join(QLatin1Char('\n')));
+    return {};
+}
+
+void frmMovHorario::abreDia(const QString &data)
+{
+    const QString msg = mostraDia(data);
+    if (!msg.isEmpty()) {
+        QMessageBox::information(this, QString(), msg);
+        return;
+    }
+    frmMovHorarioPropriedadesDia dia(m_empregado->Empregado, data, this);
+    dia.exec();
+    carregaMes();
+    mostraDia(data);
+}
+
+// ---------------------------------------------------------------- day detail
+
+frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empregado,
+                                                           const QString &data, QWidget *parent)
+    : QDialog(parent), m_empregado(empregado), m_data(data)
+{
+    setObjectName(QStringLiteral("frmMovHorarioPropriedadesDia"));
+    setWindowTitle(QStringLiteral("Propriedades do Dia"));
+    resize(520, 420);
+    auto *raiz = new QVBoxLayout(this);
+    m_arvore = new QTreeWidget(this);
+    m_arvore->setObjectName(QStringLiteral("tvwPeriodos"));
+    m_arvore->setHeaderLabels({QStringLiteral("Período / Marcação"), QStringLiteral("Resultado"),
+                               QStringLiteral("Descrição")});
+    raiz->addWidget(m_arvore, 1);
+    m_resumo = new QLabel(this);
+    m_resumo->setObjectName(QStringLiteral("lblResumo"));
+    raiz->addWidget(m_resumo);
+    m_reenquadra = new QCheckBox(QStringLiteral("Reenquadrar as Marcações"), this);
+    m_reenquadra->setObjectName(QStringLiteral("chkReenquadraMarcacoes"));
+    raiz->addWidget(m_reenquadra);
+    auto *botoes = new QHBoxLayout;
+    auto *cmdEliminar = new QPushButton(QStringLiteral("Eliminar"), this);
+    cmdEliminar->setObjectName(QStringLiteral("cmdEliminar"));
+    auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    fechar->setObjectName(QStringLiteral("cmdFechar"));
+    botoes->addWidget(cmdEliminar);
+    botoes->addStretch(1);
+    botoes->addWidget(fechar);
+    raiz->addLayout(botoes);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdEliminar, &QPushButton::clicked, this, [this] {
+        const QString msg = eliminar(true);
+        if (!msg.isEmpty())
+            QMessageBox::warning(this, Processing::kTituloRecusa, msg);
+    });
+    carrega();
+}
+
+void frmMovHorarioPropriedadesDia::carrega()
+{
+    m_horario = std::make_unique<CHorarioEmpregado>();
+    m_arvore->clear();
+    try {
+        // The day alone, without rewriting the month's rows.
+        if (!m_horario->LoadHorario(companyDb(), m_empregado, m_data, m_data, false, false,
+                                    OpcoesMapa::Normal, false))
+            return;
+    } catch (const DbError &e) {
+        mostraErro(this, e);
+        return;
+    }
+    const CHorarioData *d = dia();
+    if (!d)
+        return;
+    const auto folha = [](QTreeWidgetItem *pai, const CMovsPonto &m) {
+        auto *it = new QTreeWidgetItem(pai);
+        const QString tipo = m.Tipo == QLatin1String("E")   ? QStringLiteral("Entrada")
+                             : m.Tipo == QLatin1String("S") ? QStringLiteral("Saída")
+                                                            : QStringLiteral("Falta");
+        it->setText(0, m.Hora + QStringLiteral("  ") + tipo + (m.Forcado ? QStringLiteral(" (F)") : QString()));
+        it->setText(2, m.isPunch() ? m.Descricao : m.Falta_Codigo + QStringLiteral(" - ") + m.Falta_Descricao);
+        it->setData(0, Qt::UserRole, m.NumRegisto);
+        it->setData(0, Qt::UserRole + 1, m.Tipo);
+    };
+    for (const CHorarioPeriodos &p : d->Periodos) {
+        auto *pai = new QTreeWidgetItem(m_arvore);
+        pai->setText(0, p.HoraIni + QStringLiteral(" - ") + p.HoraFim + QLatin1Char(' ') + p.DescPeriodo);
+        pai->setText(1, QString::number(p.Resultado));
+        pai->setText(2, QStringLiteral("Trabalhadas: ") + horas(p.HorasTrabPeriodo) + QStringLiteral(" / ")
+                            + horas(p.TotalHorasPeriodo));
+        for (const CMovsPonto &m : p.Marcacoes)
+            folha(pai, m);
+    }
+    auto *extra = new QTreeWidgetItem(m_arvore);
+    extra->setText(0, QStringLiteral("Marcações Extra"));
+    for (const CMovsPonto &m : d->MarcacoesExtra)
+        folha(extra, m);
+    m_arvore->expandAll();
+    m_arvore->resizeColumnToContents(0);
+    m_resumo->setText(QStringLiteral("Total Horas Trabalháveis: ") + horas(d->TotalHorasDia)
+                      + QStringLiteral("    Total Horas Trabalhadas: ") + horas(d->HorasTrabDia)
+                      + QStringLiteral("    Horas Extra: ") + horas(d->HorasExDia));
+}
+
+const CHorarioData *frmMovHorarioPropriedadesDia::dia() const
+{
+    return m_horario ? m_horario->Horario.FindData(m_data) : nullptr;
+}
+
+bool frmMovHorarioPropriedadesDia::selecciona(qint64 numRegisto)
+{
+    for (QTreeWidgetItemIterator it(m_arvore); *it; ++it)
+        if ((*it)->parent() && (*it)->data(0, Qt::UserRole).toLongLong() == numRegisto) {
+            m_arvore->setCurrentItem(*it);
+            return true;
+        }
+    return false;
+}
+
+const CMovsPonto *frmMovHorarioPropriedadesDia::seleccionada() const
+{
+    const QTreeWidgetItem *it = m_arvore->currentItem();
+    const CHorarioData *d = dia();
+    if (!it || !it->parent() || !d)
+        return nullptr;
+    const qint64 num = it->data(0, Qt::UserRole).toLongLong();
+    const QString tipo = it->data(0, Qt::UserRole + 1).toString();
+    // Absence boundaries carry MovIntegra numbers: match the kind too.
+    for (const CHorarioPeriodos &p : d->Periodos)
+        for (const CMovsPonto &m : p.Marcacoes)
+            if (m.NumRegisto == num && m.Tipo == tipo)
+                return &m;
+    for (const CMovsPonto &m : d->MarcacoesExtra)
+        if (m.NumRegisto == num && m.Tipo == tipo)
+            return &m;
+    return nullptr;
+}
+
+QString frmMovHorarioPropriedadesDia::eliminar(bool confirmar)
+{
+    using namespace Processing;
+    const CMovsPonto *m = seleccionada();
+    QString msg = recusaSeleccao(m, Accao::Eliminar);
+    try {
+        if (msg.isEmpty())
+            msg = recusaCorreccao(companyDb(), m_empregado, m_data, Accao::Eliminar);
+        if (!msg.isEmpty())
+            return msg;
+        if (confirmar
+            && QMessageBox::question(this, QString(),
+                                     QStringLiteral("Pretende Eliminar a Marcação Seleccionada?"))
+                   != QMessageBox::Yes)
+            return {};
+        eliminaMarcacao(companyDb(), m->NumRegisto);
+        if (m_reenquadra->isChecked())
+            if (CHorarioData *d = m_horario->Horario.FindData(m_data))
+                d->ReenquadraMarcacoes(companyDb(), m_empregado);
+    } catch (const DbError &e) {
+        mostraErro(this, e);
+        return {};
+    }
+    carrega();
+    return {};
+}
+
+QStringList frmMovHorarioPropriedadesDia::linhas() const
+{
+    QStringList r;
+    for (QTreeWidgetItemIterator it(m_arvore); *it; ++it)
+        r << ((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0)
+                 + ((*it)->parent() ? QString() : QStringLiteral(" [") + (*it)->text(1) + QLatin1Char(']'));
+    return r;
+}
+
+} // namespace Zv

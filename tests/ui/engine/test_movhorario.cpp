@@ -1,0 +1,109 @@
+#include "core/engine/enginedb.h"
+
+#include "ui/engine/frmmovhorario.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace Zv;
+using ZvTest::EngineDb;
+
+class MonthView : public EngineDb
+{
+protected:
+    // T1: Monday to Friday 09:00-13:00 and 14:00-18:00; 1 May a national holiday.
+    void SetUp() override
+    {
+        EngineDb::SetUp();
+        if (IsSkipped())
+            return;
+        for (int d = 2; d <= 6; ++d) {
+            periodo("T1", d, "09:00", "13:00", QStringLiteral("Manhã"), {{"FaltaDia", "FD"}});
+            periodo("T1", d, "14:00", "18:00", "Tarde", {{"FaltaDia", "FD"}});
+        }
+        insert("Calendario", {{"Ano", 0}, {"Mes", 5}, {"Dia", 1}, {"Distrito", ""}, {"Concelho", ""}});
+        empregado("00001", "T1");
+        empregado("00002", "T1");
+        const auto dia = [&](const QString &data, const QStringList &horas) {
+            QList<qint64> nums;
+            for (int i = 0; i < horas.size(); ++i) {
+                // "hh:mm" alternating from an entry, or "hh:mmE" / "hh:mmS".
+                const QString hora = horas[i].left(5);
+                const QString es = horas[i].size() > 5 ? horas[i].mid(5) : (i % 2 == 0 ? "E" : "S");
+                const bool manha = hora < "13:30";
+                nums << marca("00001", data, hora, es,
+                              manha ? "09:00" : "14:00", manha ? "13:00" : "18:00",
+                              manha ? QStringLiteral("Manhã") : QStringLiteral("Tarde"));
+            }
+            return nums;
+        };
+        dia("2024-05-02", {"08:30", "13:00", "14:00", "18:40"});            // overtime
+        dia("2024-05-07", {"09:00", "13:00", "14:00", "18:00"});            // fulfilled
+        repetida = dia("2024-05-06", {"09:00E", "09:05E", "13:00S", "14:00E", "18:00S"})[1];
+        // Late, and the afternoon already processed as an absence.
+        processado = dia("2024-05-09", {"09:20", "13:00"})[0];
+        movIntegra("00001", 1, "2024-05-09", "2024-05-09", "14:00", "18:00", "FD");
+        movIntegra("00001", 1, "2024-05-08", "2024-05-08", "", "", "FD");
+    }
+    void screenshot(QWidget &w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("ZV_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(dir + QLatin1Char('/') + name);
+    }
+    qint64 repetida = 0, processado = 0;
+};
+
+TEST_P(MonthView, IconsTotalsAndDaySummary)
+{
+    frmMovHorario w;
+    w.resize(1100, 620);
+    ASSERT_TRUE(w.seleccionaEmpregado("00001"));
+    w.setMes(2024, 5);
+    ASSERT_NE(w.empregado(), nullptr);
+    const struct
+    {
+        const char *data, *icone;
+    } casos[] = {{"2024-05-01", "Feriado"},  {"2024-05-02", "Ok_Extra"},  {"2024-05-03", "Stop"},
+                 {"2024-05-04", "Descanso"}, {"2024-05-06", "Invalido"}, {"2024-05-07", "Ok"},
+                 {"2024-05-08", "Regularizado"}, {"2024-05-09", "Check"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(w.iconeDe(c.data), c.icone) << c.data;
+    EXPECT_TRUE(w.totais().startsWith("Total de Horas Trabalháveis: "));
+    EXPECT_TRUE(w.totais().contains("Total de Horas Ex. Trabalhadas: "));
+    EXPECT_EQ(w.mostraDia("2024-05-07"), "");
+    EXPECT_TRUE(w.resumoDia().contains("Período: 09:00 - 13:00 Manhã"));
+    EXPECT_TRUE(w.resumoDia().contains("Total Horas Trabalhadas: 08:00"));
+    EXPECT_EQ(w.mostraDia("2024-06-15"), "O Dia não existe no empregado!");
+    w.mostraDia("2024-05-02");
+    screenshot(w, "frmMovHorario.png");
+}
+
+TEST_P(MonthView, DayDetailDeletesAPunchAndRecomputesTheDay)
+{
+    frmMovHorarioPropriedadesDia dia("00001", "2024-05-06");
+    ASSERT_NE(dia.dia(), nullptr);
+    EXPECT_EQ(dia.dia()->ResultadoPeriodos, 2);
+    EXPECT_TRUE(dia.linhas().contains("  09:05  Entrada"));
+    EXPECT_TRUE(dia.linhas().contains("Marcações Extra []"));
+    screenshot(dia, "frmMovHorarioPropriedadesDia.png");
+
+    EXPECT_EQ(dia.eliminar(false), "Para Eliminar, Tem que Seleccionar uma Marcação!");
+    ASSERT_TRUE(dia.selecciona(repetida));
+    EXPECT_EQ(dia.eliminar(false), "");
+    EXPECT_FALSE(dia.linhas().contains("  09:05  Entrada"));
+    EXPECT_EQ(dia.dia()->ResultadoPeriodos, 0);
+    EXPECT_EQ(count("SELECT Eliminado FROM MovHorario WHERE NumRegisto = ?", {repetida}), 1);
+
+    frmMovHorarioPropriedadesDia processadoDia("00001", "2024-05-09");
+    ASSERT_TRUE(processadoDia.selecciona(processado));
+    EXPECT_EQ(processadoDia.eliminar(false),
+              "Não Pode Eliminar Marcações em Dias que já tenham sido alvo de processamento de "
+              "Faltas / Horas Extra/ Integração de Presenças!");
+}
+
+ZV_DB_TEST_SUITE(MonthView);
