@@ -1,7 +1,124 @@
+#include "app/commandline.h"
+#include "app/mainmod.h"
+#include "app/optionlists.h"
+#include "app/regional.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "db/databases.h"
+#include "ui/app/appicons.h"
+#include "ui/app/frmlogin.h"
+#include "ui/app/uihooks.h"
+#include "ui/app/wmenu.h"
+
 #include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <memory>
+
+using namespace Zv;
+
+namespace {
+
+// The default printer's paper; nothing when there is no printer or it does not say.
+std::optional<QPageSize> defaultPrinterPaper(QString *printerName)
+{
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull())
+        return std::nullopt;
+    *printerName = printer.printerName();
+    const QPageSize paper = printer.defaultPageSize();
+    if (!paper.isValid())
+        return std::nullopt;
+    return paper;
+}
+
+bool hasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+           || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+void readMailAndFtpSettings(MainMod &state)
+{
+    using AppSettings::secret;
+    using AppSettings::value;
+    state.mail.smtpServer = value(SettingKeys::Email, QStringLiteral("SMTPServer"));
+    state.mail.smtpLogin = value(SettingKeys::Email, QStringLiteral("SMTPLogin"));
+    state.mail.smtpPassword = secret(SettingKeys::Email, QStringLiteral("SMTPPassword"));
+    state.mail.from = value(SettingKeys::Email, QStringLiteral("SMTPFrom"));
+    state.ftp.server = value(SettingKeys::Ftp, QStringLiteral("FTPServer"));
+    state.ftp.user = value(SettingKeys::Ftp, QStringLiteral("FTPUser"));
+    state.ftp.password = secret(SettingKeys::Ftp, QStringLiteral("FTPPwd"));
+    state.ftp.path = value(SettingKeys::Ftp, QStringLiteral("FTPPath"));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine maintenance = parseCommandLine(joinArguments(arguments));
+
+    // Maintenance actions run for an updater, possibly without a desktop; the process always ends.
+    if (maintenance.mode == CommandLine::Mode::Maintenance) {
+        std::unique_ptr<QCoreApplication> app;
+        if (hasDisplay()) {
+            app = std::make_unique<QApplication>(argc, argv);
+            Ui::installGuiHooks();
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelvoranta"));
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvoranta"));
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        return runMaintenance(maintenance, exe.absolutePath(), exe.completeBaseName(),
+                              [](CSql &sql, const QString &database) { Databases::upgrade(sql, database); });
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("Zelvoranta"));
+    QApplication::setApplicationName(QStringLiteral("Zelvoranta"));
+    QApplication::setWindowIcon(Ui::programIcon());
+    Ui::installGuiHooks();
+    // Read again without the options Qt took for itself (-platform, -style, …).
+    const CommandLine command = parseCommandLine(joinArguments(QApplication::arguments().mid(1)));
+
+    MainMod &state = mainMod();
+    initOptionLists(state, QDate::currentDate().year());
+    readMailAndFtpSettings(state);
+
+    SingleInstance instance;
+    if (!instance.acquired()) {
+        state.showMessage(MessageKind::Critical, SingleInstance::message());
+        return 1;
+    }
+
+    // The program's own formats; the desktop's settings stay as they are.
+    state.regional = normaliseRegionalFormats(systemRegionalFormats());
+
+    QString printerName;
+    const PaperChoice paper = choosePaper(defaultPrinterPaper(&printerName));
+    state.defaultPrinter = printerName;
+    state.defaultPaper = paper.paper;
+    if (!paper.message.isEmpty())
+        state.showMessage(MessageKind::Information, paper.message);
+
+    if (command.mode == CommandLine::Mode::Clock) {
+        if (const auto refusal = startClock(command)) {
+            state.showMessage(MessageKind::Critical, *refusal);
+            return 1;
+        }
+        auto *main = new Ui::WMenu;
+        main->showMaximized();
+    } else {
+        state.clockMode = false;
+        auto *login = new Ui::FrmLogin;
+        login->show();
+    }
+    const int result = app.exec();
+    state.sql.reset();
+    return result;
 }

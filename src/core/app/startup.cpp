@@ -3,6 +3,7 @@
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "app/settings.h"
+#include "db/companies.h"
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "version.h"
@@ -138,6 +139,12 @@ std::optional<QString> startClock(const CommandLine &command)
     }
     if (!openConfigConnection())
         return state.lastErrorMessage();
+    try {
+        if (const auto company = Companies::find(*state.sql, state.companyCode))
+            state.companyName = company->name;
+    } catch (const DbError &) {
+        // The name only labels the status bar.
+    }
     // The login must be able to open the company's database.
     QSqlDatabase company;
     int number = 0;

@@ -1,0 +1,100 @@
+#include "ui/app/uihooks.h"
+
+#include "app/mainmod.h"
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <cstdlib>
+
+namespace Zv::Ui {
+
+namespace {
+
+QString programTitle()
+{
+    return QStringLiteral("Zelvoranta");
+}
+
+QWidget *dialogParent(QWidget *parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+void showMessageBox(MessageKind kind, const QString &title, const QString &text)
+{
+    QMessageBox box(dialogParent(nullptr));
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
+    box.setText(text);
+    switch (kind) {
+    case MessageKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageKind::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    QApplication::setOverrideCursor(Qt::ArrowCursor); // a message during work is still readable
+    box.exec();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+int alertDialog(const QString &text, const QStringList &buttons, QWidget *parent)
+{
+    QMessageBox box(dialogParent(parent));
+    box.setObjectName(QStringLiteral("frmAlert"));
+    box.setWindowTitle(programTitle());
+    box.setIcon(QMessageBox::Question);
+    box.setText(text);
+    const QStringList labels = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    QList<QAbstractButton *> added;
+    for (const QString &label : labels)
+        added << box.addButton(label, QMessageBox::ActionRole);
+    box.setDefaultButton(static_cast<QPushButton *>(added.first()));
+    // With several buttons and no escape button, neither Esc nor the close box dismisses it.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    const int index = int(added.indexOf(box.clickedButton()));
+    return index < 0 ? 1 : index + 1;
+}
+
+void installGuiHooks()
+{
+    MainMod &state = mainMod();
+    state.alert = [](const QString &text, const QStringList &buttons) {
+        return alertDialog(text, buttons);
+    };
+    state.message = showMessageBox;
+    state.terminate = [] { std::_Exit(EXIT_FAILURE); };
+}
+
+bool openHelpManual()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString path = helpManualPath(program.absolutePath(), program.completeBaseName());
+    if (!QFileInfo::exists(path)) {
+        mainMod().showMessage(MessageKind::Warning,
+                              QStringLiteral("O manual não foi encontrado em \"%1\".")
+                                  .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace Zv::Ui
