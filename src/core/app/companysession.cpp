@@ -1,8 +1,8 @@
 #include "app/companysession.h"
 
+#include "app/eventlog.h"
 #include "app/mainmod.h"
 #include "app/session.h"
-#include "db/configprocs.h"
 #include "db/csql.h"
 #include "db/databases.h"
 #include "db/dberror.h"
@@ -107,29 +107,16 @@ bool openCompany(const Companies::Company &company)
     }
     state.companyCode = company.code;
     state.companyName = company.name;
-    try {
-        ConfigProcs::InsertLog(*state.sql, company.code, QStringLiteral("I"), QStringLiteral("I"),
-                               QStringLiteral("Entrou na Empresa ") + company.code,
-                               QStringLiteral("Log In"), state.loginName);
-    } catch (const DbError &error) {
-        // The company is open; a log that cannot be written is reported, not fatal.
-        state.showMessage(MessageKind::Critical, error.message());
-    }
+    // The company is open even when the entry cannot be written (the writer reports it).
+    EventLog::companyOpened(company.code);
     return true;
 }
 
 void logCompanyExit()
 {
     MainMod &state = mainMod();
-    if (!state.sql || state.companyCode.isEmpty())
-        return;
-    try {
-        ConfigProcs::InsertLog(*state.sql, state.companyCode, QStringLiteral("O"), QStringLiteral("O"),
-                               QStringLiteral("Saída da Empresa ") + state.companyCode, QString(),
-                               state.loginName);
-    } catch (const DbError &error) {
-        state.showMessage(MessageKind::Critical, error.message());
-    }
+    if (state.sql && !state.companyCode.isEmpty())
+        EventLog::mainWindowClosed(state.companyCode);
 }
 
 bool companyUpgradedByNewerProgram(CSql &sql)

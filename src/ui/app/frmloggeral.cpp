@@ -3,6 +3,7 @@
 #include "app/mainmod.h"
 #include "db/dberror.h"
 #include "reports/eventlogreport.h"
+#include "ui/app/menuregistry.h"
 
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"
@@ -274,5 +275,9 @@ void frmLogGeral::remove()
     setFilter(m_listed);
     search();
 }
+
+namespace {
+const MenuRegistration menuItem(QStringLiteral("mnuLogGeral"), [] { return new frmLogGeral; });
+} // namespace
 
 } // namespace Zv::Ui

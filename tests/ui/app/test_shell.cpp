@@ -113,6 +113,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        registered = menuEntries();
         mainMod().message = [this](MessageKind, const QString &title, const QString &text) {
             messages << (title.isEmpty() ? text : title + QLatin1Char('|') + text);
         };
@@ -129,7 +130,7 @@ protected:
                 windows << widget;
         for (const QPointer<QWidget> &window : std::as_const(windows))
             delete window.data();
-        menuEntries().clear();
+        menuEntries() = registered; // the program's own registrations stay
         MainMod &state = mainMod();
         state.clockMode = false;
         state.admin = state.sysAdmin = false;
@@ -153,6 +154,7 @@ protected:
     QSqlDatabase config() { return sql().database(kConfigDatabase); }
 
     QStringList messages, asked;
+    std::map<QString, MenuEntry> registered;
 };
 
 TEST_P(Shell, LoginCompanyListMainWindowAndBack)
@@ -227,7 +229,7 @@ TEST_P(Shell, LoginCompanyListMainWindowAndBack)
                              "mnuSincronizaExporta", "mnuSincronizaImporta", "mnuCopiaTabelas", "mnuInfo"}) {
         QAction *item = main->menuItem(QString::fromLatin1(name));
         ASSERT_TRUE(item) << name;
-        const bool enabled = QByteArray(name) == "mnuLogOff" || QByteArray(name) == "mnuTabFaltas";
+        const bool enabled = QByteArray(name) == "mnuLogOff" || menuEntries().count(QString::fromLatin1(name));
         EXPECT_EQ(item->isEnabled(), enabled) << name;
     }
     main->runMenuItem(QStringLiteral("mnuTabFaltas"));
