@@ -36,7 +36,10 @@ void raise(const QSqlError &error, const QString &statement)
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    // Forward-only results stream from the server on PostgreSQL, and a second statement on the
+    // same connection silently cuts the first one short; nested reads are everywhere here, so
+    // PostgreSQL results are fetched whole. SQLite steps each statement on its own.
+    query.setForwardOnly(db.driverName() == QLatin1String("QSQLITE"));
     if (values.isEmpty()) {
         // Nothing to bind: run it as it is (PostgreSQL cannot prepare DDL).
         if (!query.exec(sql))

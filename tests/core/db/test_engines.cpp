@@ -63,6 +63,23 @@ TEST_P(Engines, TransactionGuardRollsBackUnlessCommitted)
               QStringLiteral("O'Neil'; --"));
 }
 
+TEST_P(Engines, NestedReadsOnOneConnectionKeepEveryRow)
+{
+    sql().createDatabase(QStringLiteral("Zelvoranta1"));
+    const QSqlDatabase db = sql().database(QStringLiteral("Zelvoranta1"));
+    Sql::execDirect(db, QStringLiteral("CREATE TABLE t (v integer)"));
+    for (int v = 1; v <= 5; ++v)
+        Sql::exec(db, QStringLiteral("INSERT INTO t (v) VALUES (?)"), {v});
+    int outerRows = 0, innerSum = 0;
+    QSqlQuery outer = Sql::exec(db, QStringLiteral("SELECT v FROM t ORDER BY v"));
+    while (outer.next()) {
+        ++outerRows;
+        innerSum += Sql::scalar(db, QStringLiteral("SELECT v FROM t WHERE v = ?"), {outer.value(0)}).toInt();
+    }
+    EXPECT_EQ(outerRows, 5);
+    EXPECT_EQ(innerSum, 15);
+}
+
 TEST_P(Engines, ConnectionsAreReusedPerThread)
 {
     sql().createDatabase(QStringLiteral("Zelvoranta1"));
