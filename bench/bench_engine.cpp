@@ -51,10 +51,12 @@ void insertRows(const QSqlDatabase &db, const QString &head, int columns,
 {
     const QString marks =
         QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    for (std::size_t i = 0; i < rows.size(); i += 100) {
+    // A few hundred values per statement: the SQLite driver looks each placeholder up by name.
+    const std::size_t perStatement = std::max<std::size_t>(1, 240 / std::size_t(columns));
+    for (std::size_t i = 0; i < rows.size(); i += perStatement) {
         QStringList groups;
         QVariantList values;
-        for (std::size_t j = i; j < std::min(rows.size(), i + 100); ++j) {
+        for (std::size_t j = i; j < std::min(rows.size(), i + perStatement); ++j) {
             groups << marks;
             values += rows[j];
         }
@@ -175,8 +177,15 @@ qint64 bareSelect(const QSqlDatabase &db, const QString &columns)
     return values;
 }
 
+// The columns the engine reads; once as the driver gives them, once with the date-times as
+// text (the way the engine reads them).
 const QString kEngineColumns = QStringLiteral(
     "Empregado, NumRegisto, Data, Hora, DateRegisto, DateIniPeriodo, DateFimPeriodo, DescManual, "
+    "EntraSai, HoraIniPeriodo, HoraFimPeriodo, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
+    "TipoHorario, TipoHorarioDesc, Forcado, Proveniencia");
+const QString kEngineColumnsText = QStringLiteral(
+    "Empregado, NumRegisto, Data, Hora, CAST(DateRegisto AS varchar(19)), "
+    "CAST(DateIniPeriodo AS varchar(19)), CAST(DateFimPeriodo AS varchar(19)), DescManual, "
     "EntraSai, HoraIniPeriodo, HoraFimPeriodo, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
     "TipoHorario, TipoHorarioDesc, Forcado, Proveniencia");
 
@@ -185,13 +194,13 @@ double seconds(QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Times `work` and, in the same iteration, both baselines; reports the work's time and ratios.
+// Times `work` and, in the same iteration, the baselines; reports the work's time and ratios.
 template<typename Work>
 void measure(benchmark::State &state, Server &server, Work work)
 {
     const QSqlDatabase db = server.sql->database(kDb);
     work(); // the first run writes the month's rows; the timed runs find them in place
-    double total = 0, selectAll = 0, selectEngine = 0;
+    double total = 0, selectAll = 0, selectEngine = 0, selectText = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -201,6 +210,9 @@ void measure(benchmark::State &state, Server &server, Work work)
         benchmark::DoNotOptimize(bareSelect(db, kEngineColumns));
         selectEngine += seconds(t);
         t.restart();
+        benchmark::DoNotOptimize(bareSelect(db, kEngineColumnsText));
+        selectText += seconds(t);
+        t.restart();
         work();
         const double s = seconds(t);
         total += s;
@@ -209,8 +221,10 @@ void measure(benchmark::State &state, Server &server, Work work)
     const double n = double(state.iterations());
     state.counters["select_all_s"] = selectAll / n;
     state.counters["select_cols_s"] = selectEngine / n;
+    state.counters["select_text_s"] = selectText / n;
     state.counters["ratio_all"] = total / selectAll;
     state.counters["ratio_cols"] = total / selectEngine;
+    state.counters["ratio_text"] = total / selectText;
     state.counters["rows"] = double(server.rows);
 }
 

@@ -929,6 +929,12 @@ HorarioEscrita CHorarioEmpregado::carrega(const HorarioFonte &fonte, const QStri
                                           const QString &DataFim, bool CarregaMapa,
                                           bool SoHorarioActual, int OpcoesMapa)
 {
+    // A second load on the same object starts the days afresh; the running totals keep
+    // growing, as they always did.
+    Horario.clear();
+    PeriodosExistentes.clear();
+    MarcacoesExtra.clear();
+    PeriodosMapa.clear();
     this->DataIni = DataIni;
     this->DataFim = DataFim;
     aplicaEmpregado(fonte);

@@ -87,7 +87,21 @@ QString minuteText(const QDateTime &value)
 
 QString dateText(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    QChar text[10];
+    const auto put = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = QChar(u'0' + value % 10);
+    };
+    put(0, y, 4);
+    text[4] = QLatin1Char('-');
+    put(5, m, 2);
+    text[7] = QLatin1Char('-');
+    put(8, d, 2);
+    return QString(text, 10);
 }
 
 QString dateText(const QDateTime &value)

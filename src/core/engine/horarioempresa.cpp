@@ -23,8 +23,7 @@ using namespace HorarioLeitura;
 
 struct Trabalho
 {
-    HorarioFonte::Empregado empregado;
-    const HorarioFonte::TipoHorario *tipo = nullptr;
+    HorarioFonte fonte;
     std::unique_ptr<CHorarioEmpregado> resultado;
     HorarioEscrita escrita;
 };
@@ -37,55 +36,61 @@ struct Comum
     const HorarioEmpresaOpcoes *opcoes = nullptr;
 };
 
-// Reads the punches and absence records of a run of employees (consecutive codes) on the
-// worker's own connection and computes them.
-void calculaBloco(const QSqlDatabase &db, const TiposFalta &tipos, const Comum &comum,
-                  std::vector<Trabalho>::iterator first, std::vector<Trabalho>::iterator last)
+// Runs job(i) for i in [0, n) on n threads, the calling thread taking i = 0; rethrows the
+// first failure.
+template<typename Job>
+void emParalelo(int n, Job job)
 {
-    if (first == last)
-        return;
-    const Filtro filtro = Filtro::intervalo(first->empregado.Codigo, (last - 1)->empregado.Codigo);
-    QHash<QString, Trabalho *> porCodigo;
-    for (auto it = first; it != last; ++it)
-        porCodigo.insert(it->empregado.Codigo, &*it);
+    std::vector<std::exception_ptr> erros(static_cast<std::size_t>(n));
+    std::vector<std::thread> threads;
+    const auto corre = [&](int i) {
+        try {
+            job(i);
+        } catch (...) {
+            erros[std::size_t(i)] = std::current_exception();
+        }
+    };
+    for (int i = 1; i < n; ++i)
+        threads.emplace_back(corre, i);
+    corre(0);
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::exception_ptr &erro : erros)
+        if (erro)
+            std::rethrow_exception(erro);
+}
 
-    QHash<QString, HorarioFonte> fontes;
-    fontes.reserve(int(last - first));
-    marcacoes(db, filtro, comum.dataIni, comum.dataFim,
-              [&](const QString &empregado, HorarioFonte::Marcacao &&m) {
-                  if (porCodigo.contains(empregado))
-                      fontes[empregado].marcacoes.push_back(std::move(m));
-              });
-    faltas(db, filtro, comum.dataIni, comum.dataFim, tipos,
-           [&](const QString &empregado, HorarioFonte::Falta &&f) {
-               if (porCodigo.contains(empregado))
-                   fontes[empregado].faltas.push_back(std::move(f));
-           });
-
+// Computes a run of employees whose sources are complete.
+void calculaBloco(const Comum &comum, std::vector<Trabalho>::iterator first,
+                  std::vector<Trabalho>::iterator last)
+{
     QHash<QString, QSet<QDate>> feriadosPorLocal;
     for (auto it = first; it != last; ++it) {
-        HorarioFonte fonte = std::move(fontes[it->empregado.Codigo]);
-        fonte.empregado = it->empregado;
-        fonte.tipo = *it->tipo;
+        HorarioFonte &fonte = it->fonte;
         ordenaMarcacoes(fonte.marcacoes);
-        const QString local = it->empregado.Distrito + QLatin1Char('/') + it->empregado.Concelho;
+        const QString local = fonte.empregado.Distrito + QLatin1Char('/') + fonte.empregado.Concelho;
         auto feriado = feriadosPorLocal.find(local);
         if (feriado == feriadosPorLocal.end())
             feriado = feriadosPorLocal.insert(
-                local, feriados(comum.calendario, it->empregado.Distrito, it->empregado.Concelho,
-                                comum.dataIni, comum.dataFim));
+                local, feriados(comum.calendario, fonte.empregado.Distrito,
+                                fonte.empregado.Concelho, comum.dataIni, comum.dataFim));
         fonte.feriados = *feriado;
         it->resultado = std::make_unique<CHorarioEmpregado>();
         it->escrita = it->resultado->carrega(fonte, comum.dataIni, comum.dataFim,
                                              comum.opcoes->carregaMapa, false,
                                              comum.opcoes->opcoesMapa);
+        // What was read is no longer needed.
+        fonte.marcacoes = {};
+        fonte.faltas = {};
     }
 }
 
-// INSERT of many rows in statements of up to `porLote` rows.
+// INSERT of many rows, a few hundred values per statement (the SQLite driver looks every
+// placeholder up by name, so very long statements cost more than they save).
 void insereEmLotes(const QSqlDatabase &db, const QString &cabeca, int colunas,
-                   const std::vector<QVariantList> &linhas, int porLote = 100)
+                   const std::vector<QVariantList> &linhas)
 {
+    const int porLote = std::max(1, 240 / colunas);
     QString marcas = QStringLiteral("(") + QStringLiteral("?, ").repeated(colunas - 1)
                      + QStringLiteral("?)");
     for (std::size_t i = 0; i < linhas.size(); i += std::size_t(porLote)) {
@@ -133,16 +138,16 @@ void escreveBonus(const QSqlDatabase &db, const std::vector<Trabalho> &trabalhos
         const std::pair<int, Decimal4> linhas[] = {{0, t.escrita.bonusPerdas},
                                                    {1, t.escrita.bonusHorasMes}};
         for (const auto &[tipo, horas] : linhas) {
-            const auto it = existentes.constFind(t.empregado.Codigo + QLatin1Char('/')
+            const auto it = existentes.constFind(t.fonte.empregado.Codigo + QLatin1Char('/')
                                                  + QString::number(tipo));
             if (it == existentes.constEnd()) {
-                novas.push_back({EDiv::GetGUID(), t.empregado.Codigo, ano, mes, tipo,
+                novas.push_back({EDiv::GetGUID(), t.fonte.empregado.Codigo, ano, mes, tipo,
                                  horas.toDouble()});
             } else if (std::any_of(it->begin(), it->end(), [&](Decimal4 h) { return h != horas; })) {
                 Sql::exec(db,
                           QStringLiteral("UPDATE Bonus SET NumHoras = ? WHERE Empregado = ? "
                                          "AND Ano = ? AND Mes = ? AND TipoRegisto = ?"),
-                          {horas.toDouble(), t.empregado.Codigo, ano, mes, tipo});
+                          {horas.toDouble(), t.fonte.empregado.Codigo, ano, mes, tipo});
             }
         }
     }
@@ -169,7 +174,7 @@ void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QStr
             gravadas[g.Empregado].push_back(std::move(g));
         });
         for (const Trabalho *t : grupo) {
-            const auto velhas = ausenciasObsoletas(gravadas.value(t->empregado.Codigo),
+            const auto velhas = ausenciasObsoletas(gravadas.value(t->fonte.empregado.Codigo),
                                                    t->escrita.ausencias);
             obsoletas.insert(obsoletas.end(), velhas.begin(), velhas.end());
         }
@@ -205,13 +210,13 @@ void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QStr
         if (!t.escrita.controladoPresencas)
             continue;
         for (const HorarioEscrita::Ausencia &a : t.escrita.ausencias) {
-            const QString chave = t.empregado.Codigo + QLatin1Char('/') + a.DataIni
+            const QString chave = t.fonte.empregado.Codigo + QLatin1Char('/') + a.DataIni
                                   + QLatin1Char('/') + a.HoraIni;
             if (existentes.contains(chave))
                 continue;
             existentes.insert(chave);
             MovIntegraArgs args;
-            args.Empregado = t.empregado.Codigo;
+            args.Empregado = t.fonte.empregado.Codigo;
             args.TipoRegisto = 1;
             args.Ano = a.Ano;
             args.Mes = a.Mes;
@@ -241,44 +246,66 @@ CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, cons
     comum.opcoes = &opcoes;
 
     std::vector<Trabalho> trabalhos;
-    for (HorarioFonte::Empregado &e : empregados(db, Filtro(), true)) {
-        if (!opcoes.empregados.isEmpty() && !opcoes.empregados.contains(e.Codigo))
-            continue;
-        const auto tipo = horarios.constFind(e.TipoHorario);
-        if (tipo == horarios.constEnd())
-            continue;
-        Trabalho t;
-        t.empregado = std::move(e);
-        t.tipo = &*tipo;
-        trabalhos.push_back(std::move(t));
+    QHash<QString, Trabalho *> porCodigo;
+    {
+        std::vector<HorarioFonte::Empregado> lidos = empregados(db, Filtro(), true);
+        trabalhos.reserve(lidos.size());
+        for (HorarioFonte::Empregado &e : lidos) {
+            if (!opcoes.empregados.isEmpty() && !opcoes.empregados.contains(e.Codigo))
+                continue;
+            const auto tipo = horarios.constFind(e.TipoHorario);
+            if (tipo == horarios.constEnd())
+                continue;
+            Trabalho t;
+            t.fonte.empregado = std::move(e);
+            t.fonte.tipo = *tipo;
+            trabalhos.push_back(std::move(t));
+        }
+        for (Trabalho &t : trabalhos)
+            porCodigo.insert(t.fonte.empregado.Codigo, &t);
     }
-
-    // Contiguous runs of employees, one per worker; the calling thread takes the first.
     int workers = opcoes.threads > 0 ? opcoes.threads : int(std::thread::hardware_concurrency());
     workers = std::clamp(workers, 1, std::max(1, int(trabalhos.size())));
-    std::vector<std::exception_ptr> erros(static_cast<std::size_t>(workers));
-    std::vector<std::thread> threads;
-    const auto bloco = [&](int i) {
-        const std::size_t n = trabalhos.size();
-        auto first = trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i) / std::size_t(workers));
-        auto last = trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i + 1) / std::size_t(workers));
-        try {
-            calculaBloco(sql.database(database), tipos, comum, first, last);
-        } catch (...) {
-            erros[std::size_t(i)] = std::current_exception();
-        }
-    };
-    for (int i = 1; i < workers; ++i)
-        threads.emplace_back([&, i] {
-            bloco(i);
+
+    // The month's punches, read in one pass or side by side in slices of the rows (each reader
+    // on its own connection); then handed to their employees.
+    const int leitores = std::clamp(opcoes.leitores, 1, workers);
+    std::vector<QHash<QString, std::vector<HorarioFonte::Marcacao>>> lidas(
+        static_cast<std::size_t>(leitores));
+    emParalelo(leitores, [&](int i) {
+        const QSqlDatabase own = sql.database(database);
+        auto &destino = lidas[std::size_t(i)];
+        marcacoes(own, Filtro::fatia(i, leitores), DataIni, DataFim,
+                  [&](const QString &empregado, HorarioFonte::Marcacao &&m) {
+                      if (porCodigo.contains(empregado))
+                          destino[empregado].push_back(std::move(m));
+                  });
+        if (i > 0)
             sql.closeDatabase(database);
-        });
-    bloco(0);
-    for (std::thread &t : threads)
-        t.join();
-    for (const std::exception_ptr &erro : erros)
-        if (erro)
-            std::rethrow_exception(erro);
+    });
+    for (auto &parte : lidas) {
+        for (auto it = parte.begin(); it != parte.end(); ++it) {
+            std::vector<HorarioFonte::Marcacao> &destino = porCodigo.value(it.key())->fonte.marcacoes;
+            if (destino.empty())
+                destino = std::move(it.value());
+            else
+                std::move(it.value().begin(), it.value().end(), std::back_inserter(destino));
+        }
+    }
+    lidas.clear();
+    faltas(db, Filtro(), DataIni, DataFim, tipos,
+           [&](const QString &empregado, HorarioFonte::Falta &&f) {
+               if (Trabalho *t = porCodigo.value(empregado))
+                   t->fonte.faltas.push_back(std::move(f));
+           });
+
+    // Employees computed on all cores, in runs of consecutive codes.
+    emParalelo(workers, [&](int i) {
+        const std::size_t n = trabalhos.size();
+        calculaBloco(comum,
+                     trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i) / std::size_t(workers)),
+                     trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i + 1) / std::size_t(workers)));
+    });
 
     {
         TransactionGuard guard(db);
@@ -287,19 +314,19 @@ CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, cons
         guard.commit();
     }
 
-    // The accumulated bonus: the months read now, with the month this load wrote.
+    // The accumulated bonus is read back after this month's rows were written.
     const QDate mes = EngineTime::parseDate(DataFim);
-    const QString ano = QString::number(mes.year());
     QHash<QString, std::vector<HorarioFonte::BonusMes>> meses;
-    bonus(db, Filtro(), ano, mes.month(),
+    bonus(db, Filtro(), QString::number(mes.year()), mes.month(),
           [&](const QString &empregado, HorarioFonte::BonusMes &&b) {
               meses[empregado].push_back(std::move(b));
           });
 
     CHorarioEmpregadoCOL result;
     for (Trabalho &t : trabalhos) {
-        t.resultado->acumulaBonus(meses.value(t.empregado.Codigo));
-        result.add(std::move(t.resultado), t.empregado.Codigo);
+        const QString codigo = t.resultado->Empregado;
+        t.resultado->acumulaBonus(meses.value(codigo));
+        result.add(std::move(t.resultado), codigo);
     }
     return result;
 }

@@ -17,7 +17,10 @@ struct HorarioEmpresaOpcoes
     QStringList empregados;   // empty: every employee with a schedule type
     bool carregaMapa = false;
     int opcoesMapa = OpcoesMapa::Normal;
-    int threads = 0;          // 0: one per core
+    int threads = 0;          // computing threads; 0: one per core
+    // Readers of the punches side by side, each scanning its slice of the rows. One pass is
+    // the better choice unless cores are idle: a second scan competes with the computation.
+    int leitores = 1;
 };
 
 // Loads the range for the company database `database` of the server object (each worker

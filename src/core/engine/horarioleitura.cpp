@@ -27,11 +27,15 @@ Decimal4 money(const QVariant &value)
 // " AND <column> = ?" or " AND <column> BETWEEN ? AND ?" for the filter.
 QString condicao(const Filtro &filtro, const QString &column, QVariantList &values)
 {
+    QString sql;
+    if (filtro.partes > 1) {
+        values << filtro.partes << filtro.parte;
+        sql += QStringLiteral(" AND NumRegisto % ? = ?");
+    }
     if (!filtro.codigo.isEmpty()) {
         values << filtro.codigo;
-        return QStringLiteral(" AND %1 = ?").arg(column);
+        return sql + QStringLiteral(" AND %1 = ?").arg(column);
     }
-    QString sql;
     if (!filtro.de.isEmpty()) {
         values << filtro.de;
         sql += QStringLiteral(" AND %1 >= ?").arg(column);
@@ -234,7 +238,10 @@ void marcacoes(const QSqlDatabase &db, const Filtro &filtro, const QString &data
 {
     QVariantList values{dataIni, diaSeguinte(dataFim)};
     QString sql = QStringLiteral(
-        "SELECT Empregado, NumRegisto, Data, Hora, DateRegisto, DateIniPeriodo, DateFimPeriodo, "
+        // Date-times come as text: both engines give the same "yyyy-mm-dd hh:mm:ss", and the
+        // PostgreSQL driver's own date-time conversion costs more than the rest of the row.
+        "SELECT Empregado, NumRegisto, Data, Hora, CAST(DateRegisto AS varchar(19)), "
+        "CAST(DateIniPeriodo AS varchar(19)), CAST(DateFimPeriodo AS varchar(19)), "
         "DescManual, EntraSai, HoraIniPeriodo, HoraFimPeriodo, DescPeriodo, AtrasoPermitido, "
         "IntervaloPermitido, TipoHorario, TipoHorarioDesc, Forcado, Proveniencia "
         "FROM MovHorario WHERE Data >= ? AND Data <= ? AND COALESCE(Eliminado, 0) = 0");

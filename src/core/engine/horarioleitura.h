@@ -13,14 +13,17 @@
 // codes, or everybody), so both see exactly the same rows.
 namespace Zv::HorarioLeitura {
 
-// Which employees a statement reads: one code, a range of codes (inclusive), or all.
+// Which employees a statement reads: one code, a range of codes (inclusive), or all; and
+// optionally one of `partes` slices of the rows (by row number), for readers side by side.
 struct Filtro
 {
     QString codigo;
     QString de, ate;
+    int parte = 0, partes = 1;
 
     static Filtro um(const QString &codigo) { return {codigo, {}, {}}; }
     static Filtro intervalo(const QString &de, const QString &ate) { return {{}, de, ate}; }
+    static Filtro fatia(int parte, int partes) { return {{}, {}, {}, parte, partes}; }
 };
 
 struct TipoFalta

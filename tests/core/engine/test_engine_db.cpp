@@ -322,6 +322,7 @@ TEST_P(EngineLoad, CompanyPathEqualsPerEmployeeLoads)
     LoadHorarioEmpresa(sql(), "Zelvoranta1", "2024-04-22", "2024-04-30");
     HorarioEmpresaOpcoes opcoes;
     opcoes.threads = 3;
+    opcoes.leitores = 2;
     const CHorarioEmpregadoCOL company =
         LoadHorarioEmpresa(sql(), "Zelvoranta1", "2024-04-22", "2024-04-30", opcoes);
     ASSERT_EQ(company.Count(), codes.size());
