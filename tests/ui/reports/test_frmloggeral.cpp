@@ -105,6 +105,11 @@ TEST_P(LogViewer, SearchListsTheCompanysEntriesWithTheirLabels)
                            "02-03-2024|10:00|ana|Não Def.|Não Def.|Ecrã de Teste|Código estranho|"
                            "02-03-2024"}));
     EXPECT_TRUE(messages.isEmpty());
+    if (const QString shot = qEnvironmentVariable("ZV_SCREENSHOT"); !shot.isEmpty() && !isPostgres()) {
+        form.show();
+        QTest::qWait(150);
+        form.grab().save(shot + "-loggeral.png");
+    }
 
     EventLog::Filter rui = march();
     rui.utilizador = "NULL";
