@@ -2,6 +2,7 @@
 
 #include "app/mainmod.h"
 #include "reports/reportpainter.h"
+#include "ui/app/menuregistry.h"
 #include "wvsprint.h"
 
 #include <QApplication>
@@ -59,5 +60,11 @@ void installReportPresenter()
         return true;
     };
 }
+
+namespace {
+// Reports are shown and printed from the moment the main window is up (menus or clock screen).
+const MainWindowHookRegistration presenter(QStringLiteral("reports"),
+                                           {[](WMenu &) { installReportPresenter(); }, {}});
+} // namespace
 
 } // namespace Zv::Ui

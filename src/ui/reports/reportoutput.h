@@ -17,7 +17,7 @@ bool printDocument(const Reports::ReportDocument &document, QWidget *parent = nu
                    int fromPage = 0, int toPage = 0);
 
 // Installs the preview window and the printer as the way finished reports are shown
-// (MainMod::presentReport). Called once by the desktop program at start-up.
+// (MainMod::presentReport). The main window does it when it has loaded.
 void installReportPresenter();
 
 } // namespace Zv::Ui

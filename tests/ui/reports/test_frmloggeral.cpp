@@ -7,6 +7,8 @@
 #include "db/databases.h"
 #include "db/sql.h"
 #include "ui/app/frmloggeral.h"
+#include "ui/app/menuregistry.h"
+#include "ui/app/wmenu.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -194,6 +196,17 @@ TEST_P(LogViewer, DeleteRemovesTheListedEntriesAfterConfirmation)
         contents << form.list()->topLevelItem(i)->text(6);
     EXPECT_EQ(contents, (QStringList{"Marcação 00012 eliminada",
                                      "Eliminação de 2 registos do Log Geral"}));
+}
+
+TEST_P(LogViewer, MainWindowInstallsThePreviewAndOffersTheViewer)
+{
+    mainMod().presentReport = nullptr;
+    auto main = std::make_unique<Ui::WMenu>();
+    EXPECT_TRUE(mainMod().presentReport);
+    const auto entry = Ui::menuEntries().find("mnuLogGeral");
+    ASSERT_NE(entry, Ui::menuEntries().end());
+    std::unique_ptr<QWidget> screen(entry->second.screen());
+    EXPECT_EQ(screen->objectName(), "frmLogGeral");
 }
 
 ZV_DB_TEST_SUITE(LogViewer);
