@@ -74,8 +74,12 @@ int main(int argc, char *argv[])
         QCoreApplication::setOrganizationName(QStringLiteral("Zelvoranta"));
         QCoreApplication::setApplicationName(QStringLiteral("Zelvoranta"));
         const QFileInfo exe(QCoreApplication::applicationFilePath());
-        return runMaintenance(maintenance, exe.absolutePath(), exe.completeBaseName(),
-                              [](CSql &sql, const QString &database) { Databases::upgrade(sql, database); });
+        const int result =
+            runMaintenance(maintenance, exe.absolutePath(), exe.completeBaseName(),
+                           [](CSql &sql, const QString &database) { Databases::upgrade(sql, database); });
+        // Connections close while this thread's connection list still exists.
+        mainMod().sql.reset();
+        return result;
     }
 
     QApplication app(argc, argv);
@@ -109,6 +113,7 @@ int main(int argc, char *argv[])
     if (command.mode == CommandLine::Mode::Clock) {
         if (const auto refusal = startClock(command)) {
             state.showMessage(MessageKind::Critical, *refusal);
+            state.sql.reset();
             return 1;
         }
         auto *main = new Ui::WMenu;
@@ -119,6 +124,6 @@ int main(int argc, char *argv[])
         login->show();
     }
     const int result = app.exec();
-    state.sql.reset();
+    state.sql.reset(); // see above: before the thread's connection list goes
     return result;
 }

@@ -130,6 +130,7 @@ std::optional<QString> startClock(const CommandLine &command)
     try {
         // Without a login the clock runs under the operating-system account.
         state.connect(command.server, command.login, password, command.login.isEmpty());
+        state.server = state.sql->url().display(); // never with a password the text may carry
         state.loginName = state.sql->engine().authenticate(state.credentials());
         state.sysAdmin = state.sql->engine().isSysAdmin(state.credentials());
         state.generation = state.sql->engine().versionText(state.credentials());

@@ -15,6 +15,9 @@ std::atomic<quint64> nextId{1};
 
 // Connections opened by the current thread; removed when the thread ends (a QtSql connection
 // belongs to the thread that opened it).
+// At exit the main thread's list goes before static objects (the application state) that still
+// hold a CSql: gone tells them there is nothing left to close.
+thread_local bool threadConnectionsGone = false;
 struct ThreadConnections
 {
     QSet<QString> names;
@@ -22,6 +25,7 @@ struct ThreadConnections
     {
         for (const QString &name : std::as_const(names))
             QSqlDatabase::removeDatabase(name);
+        threadConnectionsGone = true;
     }
 };
 thread_local ThreadConnections threadConnections;
@@ -83,13 +87,16 @@ void CSql::closeDatabase(const QString &name)
         QSqlDatabase::database(connection, false).close();
         QSqlDatabase::removeDatabase(connection);
     }
-    threadConnections.names.remove(connection);
+    if (!threadConnectionsGone)
+        threadConnections.names.remove(connection);
 }
 
 void CSql::closeAll()
 {
     const QString prefix = QStringLiteral("zv%1/").arg(m_id);
     const QString suffix = QStringLiteral("/%1").arg(quintptr(QThread::currentThreadId()));
+    if (threadConnectionsGone)
+        return;
     const QSet<QString> names = threadConnections.names;
     for (const QString &connection : names) {
         if (connection.startsWith(prefix) && connection.endsWith(suffix)) {

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -198,7 +199,10 @@ WMenu::WMenu(QWidget *parent)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     load();
     QApplication::restoreOverrideCursor();
-    resize(1100, 720);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 0.9);
+    else
+        resize(1100, 720);
 }
 
 WMenu::~WMenu() = default;
@@ -314,7 +318,7 @@ void WMenu::showClockScreen()
     const QString item = clockMenuItem(mainMod().clockType);
     const auto it = menuEntries().find(item);
     if (it == menuEntries().end() || !it->second.screen) {
-        statusBar()->showMessage(QStringLiteral("O ecrã de registo pedido ainda não está disponível."));
+        m_panels[0]->setText(QStringLiteral("O ecrã de registo pedido ainda não está disponível."));
         return;
     }
     // A punch station fills the window: no sub-window frame to move or close it by.
