@@ -96,15 +96,18 @@ TEST(AlertDialog, ReturnsTheNumberOfTheButtonPressed)
     EXPECT_EQ(alertDialog(QStringLiteral("Ocorreu um erro ao tentar abrir uma conecção (Config)"),
                           {QStringLiteral("Continuar a tentar"), QStringLiteral("Terminar o Programa")}),
               2);
-    // Escape does not leave a choice of several buttons unanswered.
+    // Escape does not leave a choice of several buttons unanswered: the dialog waits for one.
     whenModal([](QWidget *modal) {
         QTest::keyClick(modal, Qt::Key_Escape);
-        QTimer::singleShot(50, [modal] {
-            if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible())
-                box->buttons().first()->click();
+        QPointer<QWidget> box = modal;
+        QTimer::singleShot(50, [box] {
+            ASSERT_TRUE(box && box->isVisible());
+            for (QAbstractButton *button : qobject_cast<QMessageBox *>(box.data())->buttons())
+                if (button->text() == QStringLiteral("Não"))
+                    button->click();
         });
     });
-    EXPECT_EQ(alertDialog(QStringLiteral("Confirma ?"), {QStringLiteral("Sim"), QStringLiteral("Não")}), 1);
+    EXPECT_EQ(alertDialog(QStringLiteral("Confirma ?"), {QStringLiteral("Sim"), QStringLiteral("Não")}), 2);
 }
 
 class Shell : public ZvTest::DbTest
