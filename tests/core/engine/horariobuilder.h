@@ -137,11 +137,11 @@ public:
     // Loads the range into a fresh object.
     std::unique_ptr<Zv::CHorarioEmpregado> carrega(const QString &de, const QString &ate,
                                                    Zv::HorarioEscrita *escrita = nullptr,
-                                                   bool mapa = false)
+                                                   bool mapa = false, bool soHorarioActual = false)
     {
         auto e = std::make_unique<Zv::CHorarioEmpregado>();
         Zv::HorarioLeitura::ordenaMarcacoes(f.marcacoes);
-        const Zv::HorarioEscrita w = e->carrega(f, de, ate, mapa);
+        const Zv::HorarioEscrita w = e->carrega(f, de, ate, mapa, soHorarioActual);
         if (escrita)
             *escrita = w;
         return e;

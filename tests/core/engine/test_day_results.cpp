@@ -397,6 +397,15 @@ TEST(Load, DaysPunchedUnderAnEarlierTypeKeepTheirRecordedPeriods)
     EXPECT_EQ(before->Periodos.Item(1).HoraIni, "07:00");
     // A day of the current type keeps its scheduled periods.
     EXPECT_EQ(e->Horario.FindData(QStringLiteral("2024-03-12"))->Periodos.Item(1).HoraIni, "09:00");
+
+    // Only the current schedule: Monday keeps 09:00-17:00 and its early punches fall outside.
+    const auto current = b.carrega(QStringLiteral("2024-03-04"), QStringLiteral("2024-03-12"), nullptr,
+                                   false, true);
+    const CHorarioData *now = current->Horario.FindData(kMonday);
+    EXPECT_EQ(now->TipoHorario, "T1");
+    ASSERT_EQ(now->Periodos.Count(), 1);
+    EXPECT_EQ(now->Periodos.Item(1).HoraIni, "09:00");
+    EXPECT_EQ(now->MarcacoesExtra.Count(), 1); // 07:00; the exit at 15:00 lies inside
 }
 
 TEST(Load, PresenceControlGapsAndMap)
