@@ -8,6 +8,18 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <ostream>
+
+// Readable failures for texts and lists of texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral("; ")).toStdString() << ']';
+}
+
 namespace ZvTest {
 
 // A database test with the configuration database and company "1" (empty tables), made the

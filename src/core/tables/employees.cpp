@@ -142,10 +142,28 @@ QString joinPcList(const QStringList &names)
     return names.join(QLatin1Char(';'));
 }
 
-void logFingerprintCleared(const QString &employee)
+void clearFingerprint(const QSqlDatabase &db, const QString &employee)
 {
+    Sql::exec(db,
+              QStringLiteral("UPDATE Empregados SET Impressao1 = '', byteImpressao1 = NULL, "
+                             "Impressao1TemplateCount = 0 WHERE Codigo = ?"),
+              {employee});
     logEvent(QStringLiteral("RP"), QStringLiteral("A"),
              QStringLiteral("Limpeza de impressão digital do Empregado ") + employee, kEmployeeCaption);
+}
+
+QVariantMap newEmployeeDefaults(const QSqlDatabase &db)
+{
+    QVariantMap values;
+    for (const char *on : {"PodeAlterarEntraSai", "MostraTotaisHoras", "MostraFoto", "PodePedirRecibo",
+                           "PodeVerRelatorio", "PerMinHorasEx"})
+        values.insert(QString::fromLatin1(on), 1);
+    values.insert(QStringLiteral("TQ_SyrisSecsSend"), 5);
+    values.insert(QStringLiteral("NacTipoAut"), QStringLiteral("1"));
+    values.insert(QStringLiteral("Sexo"), QStringLiteral("M"));
+    values.insert(QStringLiteral("TipoHorario"),
+                  Sql::scalar(db, QStringLiteral("SELECT TipoHorario FROM Configura ORDER BY NumRegisto")).toString());
+    return values;
 }
 
 } // namespace Zv::Tables

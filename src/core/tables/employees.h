@@ -59,7 +59,14 @@ QStringList workstations(const QSqlDatabase &configDb);
 QStringList splitPcList(const QString &list);
 QString joinPcList(const QStringList &names);
 
-// The event-log entry of clearing a fingerprint (the clock module, "RP").
-void logFingerprintCleared(const QString &employee);
+// Clears a stored fingerprint and logs it (module "RP", action "A"). Throws DbError.
+void clearFingerprint(const QSqlDatabase &db, const QString &employee);
+
+// Values of a new employee: the flags that default to on, the company's default schedule type.
+QVariantMap newEmployeeDefaults(const QSqlDatabase &db);
+
+// The image files the photograph may be loaded from.
+inline const QString kPhotoFilter = QStringLiteral(
+    "Todas as Imagens (*.bmp *.gif *.jpg);;Windows BitMaps (*.bmp);;Gif's (*.gif);;JPeg's (*.jpg)");
 
 } // namespace Zv::Tables

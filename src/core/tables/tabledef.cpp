@@ -54,37 +54,25 @@ const QString kExcepcoes = QStringLiteral(" é Utilizado nas Excepções!");
 const QString kEmpregados = QStringLiteral(" é Utilizado nos Empregados!");
 const QString kTabelaEmpregados = QStringLiteral(" é Utilizado na Tabela de Empregados!");
 
-FieldDef field(const char *column, const char *label, FieldKind kind)
-{
-    FieldDef f;
-    f.column = QString::fromLatin1(column);
-    f.label = QString::fromUtf8(label);
-    f.kind = kind;
-    return f;
-}
 FieldDef text(const char *column, const char *label)
 {
-    return field(column, label, FieldKind::Text);
+    return makeField(column, label);
 }
 FieldDef memo(const char *column, const char *label)
 {
-    return field(column, label, FieldKind::Memo);
+    return makeField(column, label, FieldKind::Memo);
 }
 FieldDef option(const char *column, const char *label, const char *options)
 {
-    FieldDef f = field(column, label, FieldKind::Option);
-    f.options = QString::fromUtf8(options);
-    return f;
+    return makeField(column, label, FieldKind::Option, options);
 }
 FieldDef check(const char *column, const char *label)
 {
-    return field(column, label, FieldKind::Check);
+    return makeField(column, label, FieldKind::Check);
 }
-FieldDef code(const char *column, const char *label, const char *lookup,
-              QStringList parents = {})
+FieldDef code(const char *column, const char *label, const char *lookup, QStringList parents = {})
 {
-    FieldDef f = field(column, label, FieldKind::Code);
-    f.lookup = QString::fromLatin1(lookup);
+    FieldDef f = makeField(column, label, FieldKind::Code, lookup);
     f.lookupParents = std::move(parents);
     return f;
 }
@@ -243,6 +231,19 @@ const QList<TableDef> &definitions()
 {
     static const QList<TableDef> all = build();
     return all;
+}
+
+FieldDef makeField(const char *column, const char *label, FieldKind kind, const char *lookupOrOptions)
+{
+    FieldDef f;
+    f.column = QString::fromLatin1(column);
+    f.label = QString::fromUtf8(label);
+    f.kind = kind;
+    if (lookupOrOptions && kind == FieldKind::Code)
+        f.lookup = QString::fromLatin1(lookupOrOptions);
+    else if (lookupOrOptions && kind == FieldKind::Option)
+        f.options = QString::fromUtf8(lookupOrOptions);
+    return f;
 }
 
 QStringList listHeaders(const TableDef &def)

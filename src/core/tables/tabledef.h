@@ -46,7 +46,12 @@ struct FieldDef
     // district); each names the column of the looked-up table with the same name.
     QStringList lookupParents;
     int length = 0;    // Text: maximum length; 0 takes the column's width from the catalog
+    QString name;      // control name when not the kind's prefix + column (optHorarioFlexivel)
 };
+
+// A field: the lookup table of a code, or the option list of an option (UTF-8 texts).
+FieldDef makeField(const char *column, const char *label, FieldKind kind = FieldKind::Text,
+                   const char *lookupOrOptions = nullptr);
 
 // A column of another table that refers to a record: refColumn of that table holds the value of
 // ownColumn of the record.

@@ -1,0 +1,259 @@
+#include "support/reporttest.h"
+#include "support/screentest.h"
+
+#include "app/mainmod.h"
+#include "db/sql.h"
+#include "reports/reportdocument.h"
+#include "tables/tablestore.h"
+#include "ui/tables/cpesqtabelas.h"
+#include "ui/tables/recordscreen.h"
+#include "ui/tables/tablelist.h"
+#include "ui/widgets/optionlistbox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTreeWidget>
+
+using namespace Zv;
+using namespace Zv::Ui;
+using ZvTest::ScreenTest;
+
+namespace {
+
+QStringList cells(QTreeWidget *list, int c)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(c);
+    return out;
+}
+
+void selectRows(QTreeWidget *list, const QList<int> &rows)
+{
+    list->clearSelection();
+    for (int r : rows)
+        list->topLevelItem(r)->setSelected(true);
+    list->setCurrentItem(list->topLevelItem(rows.first()), 0, QItemSelectionModel::NoUpdate);
+}
+
+} // namespace
+
+class TableScreens : public ScreenTest
+{
+protected:
+    TableListScreen *listOf(const char *table)
+    {
+        TableListScreen *list = createListScreen(QString::fromLatin1(table));
+        list->show();
+        return list;
+    }
+    RecordScreen *record(const char *form)
+    {
+        return qobject_cast<RecordScreen *>(window(QString::fromLatin1(form)));
+    }
+};
+
+TEST_P(TableScreens, AbsenceCodesCreateChangeViewAndDelete)
+{
+    TableListScreen *list = listOf("Faltas");
+    EXPECT_EQ(list->objectName(), "frmTabFaltas");
+
+    // Creation: the next code of an empty table is "01"; a lower-case code is stored upper case.
+    click(list, "cmdAdicionar");
+    RecordScreen *screen = record("frmTabFaltasIns");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->windowTitle(), "Faltas - Criação de Registos :");
+    click(screen, "cmdUlt");
+    EXPECT_EQ(textOf(screen, "txtCodigo"), "01");
+    type(child(screen, "txtCodigo"), "a");
+    EXPECT_EQ(textOf(screen, "txtCodigo"), "0A");
+    type(child(screen, "txtDescricao"), "Consulta médica");
+    child<OptionListBox>(screen, "eselUnidade")->setCurrentKey("H");
+    child<QCheckBox>(screen, "chkRPDescontaBonus")->setChecked(true);
+    click(screen, "cmdGravar");
+    EXPECT_FALSE(record("frmTabFaltasIns"));
+    EXPECT_EQ(cells(list->list(), 0), QStringList{"0A"});
+    EXPECT_EQ(column("SELECT Unidade || Pago || RPDescontaBonus FROM Faltas"), QStringList{"HS1"});
+
+    // The same code again: refused, the screen keeps what was typed.
+    click(list, "cmdAdicionar");
+    screen = record("frmTabFaltasIns");
+    type(child(screen, "txtCodigo"), "0a");
+    type(child(screen, "txtDescricao"), "Outra");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(messages.value(0), "Atenção:|Registo Já Existente!");
+    ASSERT_EQ(record("frmTabFaltasIns"), screen);
+    EXPECT_EQ(textOf(screen, "txtDescricao"), "Outra");
+    type(child(screen, "txtCodigo"), "2");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(cells(list->list(), 0), (QStringList{"02", "0A"}));
+
+    // Change: the code stays, the description changes.
+    list->selectRow(list->rows().at(1).numRegisto);
+    click(list, "cmdAlterar");
+    screen = record("frmTabFaltasIns");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->windowTitle(), "Faltas - Alteração de Registo :");
+    EXPECT_TRUE(child<CodeEdit>(screen, "txtCodigo")->lineEdit()->isReadOnly());
+    EXPECT_EQ(child<OptionListBox>(screen, "eselUnidade")->currentKey(), "H");
+    type(child(screen, "txtDescricao"), "Consulta");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(cells(list->list(), 1), (QStringList{"Outra", "Consulta"}));
+
+    // View: nothing to save.
+    click(list, "cmdVer");
+    screen = record("frmTabFaltasIns");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->windowTitle(), "Faltas - Consulta de Registo :");
+    EXPECT_FALSE(child<QPushButton>(screen, "cmdGravar")->isVisible());
+    screen->close();
+
+    // Delete: in use by an exception, then free.
+    insert("Excepcoes", {{"Data", "2024-01-02"}, {"FaltaUsar", "0A"}});
+    list->selectRow(list->rows().at(1).numRegisto);
+    click(list, "cmdEliminar");
+    EXPECT_EQ(questions.last(), "Confirmar Eliminação :|Pretende Eliminar o Registo 0A - Consulta?");
+    EXPECT_EQ(messages.last(), "Não Pode Eliminar!|O Registo 0A - Consulta é Utilizado nas Excepções!");
+    list->selectRow(list->rows().at(0).numRegisto);
+    answers = {2}; // "Não"
+    click(list, "cmdEliminar");
+    EXPECT_EQ(list->rows().size(), 2);
+    click(list, "cmdEliminar");
+    EXPECT_EQ(cells(list->list(), 0), QStringList{"0A"});
+    EXPECT_EQ(logEntries(), (QStringList{"TB|N|0A - Consulta médica", "TB|N|02 - Outra", "TB|A|0A - Consulta",
+                                         "TB|E|02 - Outra"}));
+}
+
+TEST_P(TableScreens, DeletingSeveralRowsExplainsEachRefusalOnRequest)
+{
+    for (const char *code : {"01", "02", "03", "04"})
+        insert("Departamentos", {{"Codigo", code}, {"Descricao", QStringLiteral("Dep ") + code}});
+    insert("Empregados", {{"Codigo", "00001"}, {"Departamento", "01"}});
+    insert("Excepcoes", {{"Data", "2024-01-01"}, {"Departamento", "03"}});
+    insert("Empregados", {{"Codigo", "00002"}, {"Departamento", "04"}});
+    TableListScreen *list = listOf("Departamentos");
+    selectRows(list->list(), {0, 1, 2, 3});
+    answers = {1, 1, 2}; // delete; see the second message; not the third
+    click(list, "cmdEliminar");
+    EXPECT_EQ(questions, (QStringList{"Confirmar Eliminação :|Pretende Eliminar os Registos Seleccionados?",
+                                      "Não Pode Eliminar!|Deseja Ver Outras Mensagens?",
+                                      "Não Pode Eliminar!|Deseja Ver Outras Mensagens?"}));
+    EXPECT_EQ(messages, (QStringList{"Não Pode Eliminar!|O Registo 01 - Dep 01 é Utilizado nos Empregados!",
+                                     "Não Pode Eliminar!|O Registo 03 - Dep 03 é Utilizado nas Excepções!"}));
+    EXPECT_EQ(cells(list->list(), 0), (QStringList{"01", "03", "04"}));
+}
+
+TEST_P(TableScreens, EmptyDescriptionAndConcurrentDeletion)
+{
+    TableListScreen *list = listOf("Justifica");
+    click(list, "cmdAdicionar");
+    RecordScreen *screen = record("frmTabJustificaIns");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(messages.value(0), "Atenção:|Não Pode Criar um Registo Sem Indicar o Código!");
+    type(child(screen, "txtCodigo"), "7");
+    answers = {1}; // Voltar
+    click(screen, "cmdGravar");
+    EXPECT_EQ(questions.value(0), "Atenção:|Registo Sem Descrição!");
+    EXPECT_EQ(record("frmTabJustificaIns"), screen);
+    answers = {2}; // Continuar
+    click(screen, "cmdGravar");
+    EXPECT_EQ(cells(list->list(), 0), QStringList{"007"});
+
+    // Another workstation deletes the row while it is open, then before it is opened.
+    click(list, "cmdAlterar");
+    screen = record("frmTabJustificaIns");
+    ASSERT_TRUE(screen);
+    auto other = otherWorkstation();
+    Sql::exec(other->database(mainMod().companyDbName), "DELETE FROM Justifica");
+    type(child(screen, "txtDescricao"), "Tarde");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(messages.last(), "Atenção:|O Registo Seleccionado Foi Eliminado por Outro Utilizador!");
+    EXPECT_EQ(record("frmTabJustificaIns"), screen);
+    screen->close();
+    click(list, "cmdVer");
+    // A literal, not a char pointer: comparing with UTF-8 text mismatches on some capitals.
+    EXPECT_EQ(messages.last(), QStringLiteral("ATENÇÃO :|Esse Registo Foi Eliminado por outro Utilizador !"));
+    EXPECT_FALSE(record("frmTabJustificaIns"));
+    EXPECT_TRUE(list->rows().isEmpty());
+}
+
+TEST_P(TableScreens, EstablishmentLookupsAndSearchWindow)
+{
+    insert("Distritos", {{"Codigo", "11"}, {"Descricao", "Lisboa"}});
+    insert("Distritos", {{"Codigo", "13"}, {"Descricao", "Porto"}});
+    insert("Concelhos", {{"Distrito", "11"}, {"Codigo", "06"}, {"Descricao", "Lisboa"}});
+    insert("Concelhos", {{"Distrito", "11"}, {"Codigo", "10"}, {"Descricao", "Sintra"}});
+    insert("Concelhos", {{"Distrito", "13"}, {"Codigo", "08"}, {"Descricao", "Matosinhos"}});
+    TableListScreen *list = listOf("Estabelecimentos");
+    click(list, "cmdAdicionar");
+    RecordScreen *screen = record("frmTabEstabelecimentosIns");
+    ASSERT_TRUE(screen);
+    type(child(screen, "txtCodigo"), "1");
+    type(child(screen, "txtDescricao"), "Sede");
+    type(child(screen, "txtDistrito"), "11");
+    EXPECT_EQ(child<QLabel>(screen, "lblDistrito")->text(), "Lisboa");
+
+    // A municipality of another district is not found; what was typed stays.
+    type(child(screen, "txtConcelho"), "8");
+    EXPECT_EQ(messages.value(0), "Registo Inexistente:|Use '\\' ou '/' no Campo para Pesquisar!");
+    EXPECT_EQ(textOf(screen, "txtConcelho"), "08");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(messages.size(), 2); // the save reports it again and stops
+    EXPECT_EQ(count("Estabelecimentos"), 0);
+
+    // "\" opens the search window within the district; choosing a row fills the field.
+    onModal("frmWPesq", [](QWidget *search) {
+        EXPECT_EQ(child<QLabel>(search, "lblNumRegistos")->text(), "Nº. de Registos: 1");
+        auto *rows = child<QTreeWidget>(search, "lstRegistos");
+        EXPECT_EQ(rows->topLevelItem(0)->text(1), "Sintra");
+        click(search, "cmdSeleccionar");
+    });
+    type(child(screen, "txtConcelho"), "\\sin");
+    EXPECT_EQ(textOf(screen, "txtConcelho"), "10");
+    EXPECT_EQ(child<QLabel>(screen, "lblConcelho")->text(), "Sintra");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(column("SELECT Codigo || Distrito || Concelho FROM Estabelecimentos"), QStringList{"00011110"});
+
+    // The list's search: the search window on the table, the chosen row selected.
+    insert("Estabelecimentos", {{"Codigo", "0002"}, {"Descricao", "Armazém Norte"}});
+    click(list, "cmdRefresh");
+    onModal("frmWPesq", [](QWidget *search) {
+        child<QCheckBox>(search, "chkPesqChange")->setChecked(true);
+        QTest::keyClicks(child<QLineEdit>(search, "txtChave"), "norte");
+        EXPECT_EQ(child<QLabel>(search, "lblNumRegistos")->text(), "Nº. de Registos: 1");
+        click(search, "cmdSeleccionar");
+    });
+    click(list, "cmdPesquisar");
+    EXPECT_EQ(list->list()->currentItem()->text(0), "0002");
+    EXPECT_TRUE(Tables::loadSearchOptions().filterOnType);
+    Tables::saveSearchOptions({});
+}
+
+TEST_P(TableScreens, PrintedListing)
+{
+    Reports::DocumentPtr printed;
+    mainMod().presentReport = [&](const Reports::DocumentPtr &document, Reports::ReportOutput output) {
+        EXPECT_EQ(output, Reports::ReportOutput::Preview);
+        printed = document;
+        return true;
+    };
+    TableListScreen *list = listOf("Seccoes");
+    click(list, "cmdImprimir");
+    EXPECT_EQ(messages.value(0), "Informação :|Não Existem Registos a Imprimir!");
+    for (int i = 1; i <= 80; ++i)
+        insert("Seccoes", {{"Codigo", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))},
+                           {"Descricao", QStringLiteral("Secção número %1").arg(i)}});
+    answers = {1}; // Ecrã
+    click(list, "cmdImprimir");
+    EXPECT_EQ(questions.last(), "Listagem|Para Onde Pretende Tirar a Listagem?");
+    ASSERT_TRUE(printed);
+    const QStringList pages = ZvTest::pdfPages(*printed);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("Listagem de Secções"));
+    EXPECT_TRUE(pages[0].contains("0001") && pages[0].contains("Secção número 1"));
+    EXPECT_TRUE(pages.last().contains("0080"));
+    EXPECT_TRUE(pages.last().contains("Código"));
+    mainMod().presentReport = nullptr;
+}
+
+ZV_DB_TEST_SUITE(TableScreens);
