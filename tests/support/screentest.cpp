@@ -20,6 +20,10 @@ void ScreenTest::SetUp()
         questions << title + QLatin1Char('|') + text;
         return answers.isEmpty() ? 1 : answers.takeFirst();
     };
+    Zv::Ui::openHook() = [this](const QUrl &url) {
+        opened << url;
+        return true;
+    };
 }
 
 void ScreenTest::TearDown()
@@ -30,6 +34,7 @@ void ScreenTest::TearDown()
     for (const QPointer<QWidget> &w : open)
         delete w.data();
     Zv::Ui::questionHook() = nullptr;
+    Zv::Ui::openHook() = nullptr;
     CompanyTest::TearDown();
 }
 
@@ -61,6 +66,14 @@ QString ScreenTest::textOf(const QWidget *parent, const char *name)
     if (!edit && control)
         edit = control->findChild<QLineEdit *>();
     return edit ? edit->text() : QString();
+}
+
+QStringList ScreenTest::cells(const QTreeWidget *list, int column)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(column);
+    return out;
 }
 
 QWidget *ScreenTest::window(const QString &objectName)

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
 #include <functional>
 
 namespace ZvTest {
@@ -34,6 +36,8 @@ protected:
     static void click(const QWidget *parent, const char *name);
     // The text of a line edit, or of the edit inside a composite control (a code field).
     static QString textOf(const QWidget *parent, const char *name);
+    // The texts of one column of a list, top to bottom.
+    static QStringList cells(const QTreeWidget *list, int column);
     // A top-level window of that object name shown right now (the newest), or nullptr.
     static QWidget *window(const QString &objectName);
     // Runs `body` on the modal window of that name once it opens (the search window of a
@@ -42,6 +46,7 @@ protected:
 
     QStringList questions;
     QList<int> answers;
+    QList<QUrl> opened; // documents and mail addresses the screens opened
 };
 
 } // namespace ZvTest

@@ -1,7 +1,7 @@
 #include "tables/tablestore.h"
 
 #include "app/ediv.h"
-#include "db/configprocs.h"
+#include "app/eventlog.h"
 #include "app/mainmod.h"
 #include "db/catalog.h"
 #include "db/sql.h"
@@ -326,16 +326,7 @@ DeleteResult remove(const QSqlDatabase &db, const TableDef &def, const QVector<L
 void logEvent(const QString &module, const QString &action, const QString &content,
               const QString &caption)
 {
-    MainMod &state = mainMod();
-    if (!state.sql)
-        return;
-    try {
-        ConfigProcs::InsertLog(*state.sql, state.companyCode, module, action, content, caption.left(100),
-                               state.login);
-    } catch (const DbError &error) {
-        // The action itself is done; the user learns that its log entry is missing.
-        state.showMessage(MessageKind::Critical, error.message());
-    }
+    EventLog::write(module, action, content, caption.left(100));
 }
 
 void logTableAction(const QString &action, const QString &content, const QString &caption)

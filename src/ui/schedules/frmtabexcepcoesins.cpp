@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -136,7 +135,7 @@ QString FrmTabExcepcoesIns::openDocument()
         return {};
     }
     file.close();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openExternal(QUrl::fromLocalFile(path));
     return path;
 }
 

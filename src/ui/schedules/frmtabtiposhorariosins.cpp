@@ -52,6 +52,12 @@ FieldDef field(const char *column, const char *label, FieldKind kind, const char
     return f;
 }
 
+// "Segunda" rather than "Segunda Feira": eight tabs have to fit side by side.
+QString dayName(int weekday)
+{
+    return weekday == 0 ? QStringLiteral("Excepções") : EDiv::Dias(weekday).section(QLatin1Char(' '), 0, 0);
+}
+
 QString dateShown(const QString &iso)
 {
     const QDate d = QDate::fromString(iso, QStringLiteral("yyyy-MM-dd"));
@@ -135,7 +141,7 @@ FrmTabTiposHorariosIns::FrmTabTiposHorariosIns(Mode mode, const QString &code, Q
         list->header()->setStretchLastSection(false);
         for (int c = 0; c < headers.size(); ++c)
             list->setColumnWidth(c, headers[c] == QLatin1String("Descrição") ? 200 : 85);
-        m_days->addTab(list, weekday == 0 ? QStringLiteral("Excepções") : EDiv::Dias(weekday));
+        m_days->addTab(list, dayName(weekday));
         m_lists[weekday] = list;
     }
     periodsLayout->addWidget(m_days, 1);
@@ -234,7 +240,7 @@ FrmTabTiposHorariosIns::FrmTabTiposHorariosIns(Mode mode, const QString &code, Q
                        static_cast<QWidget *>(clear)})
         w->setEnabled(editable);
     m_settings->setValues(Schedules::defaultSettings());
-    resize(860, 600);
+    resize(900, 600);
 }
 
 bool FrmTabTiposHorariosIns::load()
@@ -291,13 +297,13 @@ void FrmTabTiposHorariosIns::refreshLists()
         QStringList cells{dateShown(p.dataIni), dateShown(p.dataFim), p.horaIni, p.horaFim, p.descricao,
                           QString::number(p.atraso), QString::number(p.intervalo)};
         if (p.exception)
-            cells.prepend(EDiv::Dias(p.weekday));
+            cells.prepend(dayName(p.weekday));
         auto *item = new QTreeWidgetItem(list, cells);
         item->setData(0, Qt::UserRole, index);
     }
     for (int i = 0; i < kTabWeekdays.size(); ++i) {
         const int weekday = kTabWeekdays[i];
-        const QString name = weekday == 0 ? QStringLiteral("Excepções") : EDiv::Dias(weekday);
+        const QString name = dayName(weekday);
         const int count = m_lists[weekday]->topLevelItemCount();
         m_days->setTabText(i, count ? QStringLiteral("%1 (%2)").arg(name).arg(count) : name);
     }

@@ -133,6 +133,10 @@ QWidget *FieldSet::add(const FieldDef &field, QFormLayout *layout)
     }
     }
     e.control->setObjectName(controlName(field));
+    // Numbers, dates and times are short: they keep a short field in a growing form.
+    if (field.kind == FieldKind::Integer || field.kind == FieldKind::Decimal || field.kind == FieldKind::Date
+        || field.kind == FieldKind::Time)
+        e.control->setMaximumWidth(110);
     m_entries << e;
     if (layout) {
         if (field.kind == FieldKind::Check)

@@ -9,7 +9,6 @@
 #include "ui/widgets/formhelpers.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -158,7 +157,7 @@ QWidget *FrmTabEmpregadosIns::identityPage()
     connect(mail, &QPushButton::clicked, this, [this] {
         const QUrl url = mailUrl();
         if (url.isValid())
-            QDesktopServices::openUrl(url);
+            openExternal(url);
     });
 
     auto *photoBox = new QGroupBox(QStringLiteral("Fotografia"), page);

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -54,6 +55,17 @@ void tell(QWidget *parent, const Tables::Refusal &refusal)
 void tellError(QWidget *parent, const DbError &error)
 {
     tell(parent, MessageKind::Critical, QString(), error.message());
+}
+
+OpenHook &openHook()
+{
+    static OpenHook hook;
+    return hook;
+}
+
+bool openExternal(const QUrl &url)
+{
+    return openHook() ? openHook()(url) : QDesktopServices::openUrl(url);
 }
 
 AccessHook &accessHook()

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 
 class QWidget;
@@ -30,6 +31,11 @@ void tell(QWidget *parent, MessageKind kind, const QString &title, const QString
 void tell(QWidget *parent, const Tables::Refusal &refusal);
 // A database failure as the user sees it: "number\ndescription".
 void tellError(QWidget *parent, const DbError &error);
+
+// Opens a document or a mail address with the desktop's program. Tests replace the hook.
+using OpenHook = std::function<bool(const QUrl &url)>;
+OpenHook &openHook();
+bool openExternal(const QUrl &url);
 
 // The user's right to use a control of a form (or the form itself, control empty). A denial
 // shows `denied` ("Acesso Negado!") and answers false.

@@ -20,14 +20,6 @@ using ZvTest::ScreenTest;
 
 namespace {
 
-QStringList cells(QTreeWidget *list, int c)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(c);
-    return out;
-}
-
 void selectRows(QTreeWidget *list, const QList<int> &rows)
 {
     list->clearSelection();
