@@ -34,6 +34,9 @@ struct Comum
     QString dataIni, dataFim;
     std::vector<Feriado> calendario;
     const HorarioEmpresaOpcoes *opcoes = nullptr;
+    mutable std::atomic<int> feitos{0};
+    int total = 0;
+    bool cancelado() const { return opcoes->cancelar && opcoes->cancelar->load(); }
 };
 
 // Runs job(i) for i in [0, n) on n threads, the calling thread taking i = 0; rethrows the
@@ -66,6 +69,8 @@ void calculaBloco(const Comum &comum, std::vector<Trabalho>::iterator first,
 {
     QHash<QString, QSet<QDate>> feriadosPorLocal;
     for (auto it = first; it != last; ++it) {
+        if (comum.cancelado())
+            return;
         HorarioFonte &fonte = it->fonte;
         ordenaMarcacoes(fonte.marcacoes);
         const QString local = fonte.empregado.Distrito + QLatin1Char('/') + fonte.empregado.Concelho;
@@ -82,6 +87,8 @@ void calculaBloco(const Comum &comum, std::vector<Trabalho>::iterator first,
         // What was read is no longer needed.
         fonte.marcacoes = {};
         fonte.faltas = {};
+        if (comum.opcoes->progresso)
+            comum.opcoes->progresso(++comum.feitos, comum.total);
     }
 }
 
@@ -264,6 +271,9 @@ CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, cons
         for (Trabalho &t : trabalhos)
             porCodigo.insert(t.fonte.empregado.Codigo, &t);
     }
+    comum.total = int(trabalhos.size());
+    if (comum.cancelado())
+        return {};
     int workers = opcoes.threads > 0 ? opcoes.threads : int(std::thread::hardware_concurrency());
     workers = std::clamp(workers, 1, std::max(1, int(trabalhos.size())));
 
@@ -307,7 +317,9 @@ CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, cons
                      trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i + 1) / std::size_t(workers)));
     });
 
-    {
+    if (comum.cancelado())
+        return {};
+    if (opcoes.actualizaRegistos) {
         TransactionGuard guard(db);
         escreveBonus(db, trabalhos);
         escreveAusencias(db, DataIni, DataFim, trabalhos);

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 
 namespace Zv {
 
@@ -21,6 +23,14 @@ struct HorarioEmpresaOpcoes
     // Readers of the punches side by side, each scanning its slice of the rows. One pass is
     // the better choice unless cores are idle: a second scan competes with the computation.
     int leitores = 1;
+    // False: a look at the days that leaves the month's rows (bonus, automatic absences) as
+    // they are.
+    bool actualizaRegistos = true;
+    // A long load on a worker thread: progresso is called from the computing threads with the
+    // employees computed so far and their total; once *cancelar turns true the load stops
+    // before it writes anything and returns no employee.
+    std::function<void(int feitos, int total)> progresso;
+    const std::atomic<bool> *cancelar = nullptr;
 };
 
 // Loads the range for the company database `database` of the server object (each worker

@@ -190,7 +190,14 @@ std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contex
     };
 
     for (const CHorarioData &day : e.Horario) {
-        if (day.Feriado || day.DiaDescanso || day.Periodos.isEmpty() || day.ResultadoPeriodos == 8)
+        if (day.Feriado || day.DiaDescanso || day.Periodos.isEmpty())
+            continue;
+        // A day regularised as a whole is settled; one regularised period (its code may then
+        // be the day's) still leaves the others to propose.
+        bool regularizado = true;
+        for (const CHorarioPeriodos &p : day.Periodos)
+            regularizado = regularizado && p.Resultado == 8;
+        if (regularizado || !day.Falta_Codigo.isEmpty())
             continue;
         if ((!e.DataAdmissao.isEmpty() && day.Data < e.DataAdmissao)
             || (!e.DataDemissao.isEmpty() && day.Data > e.DataDemissao))
@@ -383,13 +390,22 @@ QHash<QString, Contexto> carregaContextos(const QSqlDatabase &db, const QStringL
 
 namespace {
 
+// Many employees are picked from the rows read rather than named in the statement.
+constexpr qsizetype kMaxFiltroSql = 100;
+
 QString filtroEmpregados(const QStringList &empregados, QVariantList &values)
 {
-    if (empregados.isEmpty())
+    if (empregados.isEmpty() || empregados.size() > kMaxFiltroSql)
         return {};
     values += QVariantList(empregados.begin(), empregados.end());
     return QStringLiteral(" AND MovIntegra.Empregado IN (") + placeholders(empregados.size())
            + QStringLiteral(")");
+}
+
+QSet<QString> empregadosEscolhidos(const QStringList &empregados)
+{
+    return empregados.size() > kMaxFiltroSql ? QSet<QString>(empregados.begin(), empregados.end())
+                                             : QSet<QString>();
 }
 
 QSqlQuery registosDoMes(const QSqlDatabase &db, int tipo, const QStringList &empregados,
@@ -418,8 +434,11 @@ std::vector<LinhaFalta> registosFaltas(const QSqlDatabase &db, const QStringList
                                        const Pedido &pedido)
 {
     std::vector<LinhaFalta> result;
+    const QSet<QString> escolhidos = empregadosEscolhidos(empregados);
     QSqlQuery q = registosDoMes(db, 1, empregados, pedido);
     while (q.next()) {
+        if (!escolhidos.isEmpty() && !escolhidos.contains(q.value(1).toString()))
+            continue;
         LinhaFalta l;
         l.NumRegisto = q.value(0).toLongLong();
         l.Empregado = q.value(1).toString();
@@ -444,8 +463,11 @@ std::vector<LinhaHorasExtra> registosHorasExtra(const QSqlDatabase &db,
                                                 const Pedido &pedido)
 {
     std::vector<LinhaHorasExtra> result;
+    const QSet<QString> escolhidos = empregadosEscolhidos(empregados);
     QSqlQuery q = registosDoMes(db, 2, empregados, pedido);
     while (q.next()) {
+        if (!escolhidos.isEmpty() && !escolhidos.contains(q.value(1).toString()))
+            continue;
         LinhaHorasExtra l;
         l.NumRegisto = q.value(0).toLongLong();
         l.Empregado = q.value(1).toString();
@@ -497,12 +519,19 @@ std::vector<LinhaHorasExtra> grelhaHorasExtra(const QSqlDatabase &db, const QStr
                                    registosHorasExtra);
 }
 
-GrelhasEmpresa grelhasEmpresa(CSql &sql, const QString &database, const Pedido &pedido)
+GrelhasEmpresa grelhasEmpresa(CSql &sql, const QString &database, const Pedido &pedido,
+                              const std::function<void(int, int)> &progresso,
+                              const std::atomic<bool> *cancelar)
 {
     HorarioEmpresaOpcoes opcoes;
     opcoes.empregados = pedido.empregados;
+    opcoes.progresso = progresso;
+    opcoes.cancelar = cancelar;
     const CHorarioEmpregadoCOL todos =
         LoadHorarioEmpresa(sql, database, pedido.DataIni, pedido.DataFim, opcoes);
+    // A cancel that came after the load had written its rows is too late: the run goes on.
+    if (cancelar && cancelar->load() && todos.Count() == 0)
+        return {{}, {}, true};
     QStringList codigos;
     for (const CHorarioEmpregado &e : todos)
         codigos << e.Empregado;

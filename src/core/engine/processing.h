@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace Zv {
@@ -112,13 +114,18 @@ std::vector<LinhaFalta> grelhaFaltas(const QSqlDatabase &db, const QString &empr
                                      const Pedido &pedido, bool *carregou = nullptr);
 std::vector<LinhaHorasExtra> grelhaHorasExtra(const QSqlDatabase &db, const QString &empregado,
                                               const Pedido &pedido, bool *carregou = nullptr);
-// Every employee of the request through the company-wide load.
+// Every employee of the request through the company-wide load. A run on a worker thread
+// reports the employees computed (progresso) and stops when *cancelar turns true: it then
+// comes back cancelado, with nothing written for any employee.
 struct GrelhasEmpresa
 {
     std::vector<LinhaFalta> faltas;
     std::vector<LinhaHorasExtra> horasExtra;
+    bool cancelado = false;
 };
-GrelhasEmpresa grelhasEmpresa(CSql &sql, const QString &database, const Pedido &pedido);
+GrelhasEmpresa grelhasEmpresa(CSql &sql, const QString &database, const Pedido &pedido,
+                              const std::function<void(int feitos, int total)> &progresso = {},
+                              const std::atomic<bool> *cancelar = nullptr);
 
 // The grids' stored records of the month (not taken by payroll).
 std::vector<LinhaFalta> registosFaltas(const QSqlDatabase &db, const QStringList &empregados,

@@ -1,11 +1,14 @@
 #include "engine/processingday.h"
 
 #include "app/ediv.h"
+#include "db/csql.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
 #include "engine/enginetime.h"
+#include "engine/horarioempresa.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -187,12 +190,15 @@ QString validaDatasInconsistencias(const QString &dataIni, const QString &dataFi
     return {};
 }
 
-std::vector<Inconsistencia> carregaInconsistencias(const QSqlDatabase &db,
-                                                   const FiltroEmpregados &filtro,
-                                                   const QString &dataIni, const QString &dataFim)
+namespace {
+
+QStringList codigosDoFiltro(const QSqlDatabase &db, const FiltroEmpregados &filtro,
+                            bool soNaoBloqueados)
 {
     QString sql = QStringLiteral("SELECT Codigo FROM Empregados WHERE NumRegisto > 0 "
-                                 "AND COALESCE(Bloqueado, 0) = 0 AND TipoHorario <> ''");
+                                 "AND TipoHorario <> ''");
+    if (soNaoBloqueados)
+        sql += QStringLiteral(" AND COALESCE(Bloqueado, 0) = 0");
     QVariantList values;
     const auto cond = [&](const QString &coluna, const QString &valor) {
         if (valor.trimmed().isEmpty())
@@ -208,30 +214,74 @@ std::vector<Inconsistencia> carregaInconsistencias(const QSqlDatabase &db,
     QSqlQuery q = Sql::exec(db, sql + QStringLiteral(" ORDER BY Codigo"), values);
     while (q.next())
         codigos << q.value(0).toString();
+    return codigos;
+}
 
-    QSet<QString> justificadas;
-    q.clear(); // release the last result before the next statement runs
-    q = Sql::exec(db, QStringLiteral("SELECT Empregado, Data, Hora, Tipo FROM HistInconsiste "
-                                     "WHERE Data >= ? AND Data <= ?"),
-                  {dataIni, dataFim});
+QString chaveInconsistencia(const QString &empregado, const QString &data, const QString &hora,
+                            const QString &tipo)
+{
+    return empregado + QLatin1Char('|') + data + QLatin1Char('|') + hora + QLatin1Char('|') + tipo;
+}
+
+QSet<QString> justificadas(const QSqlDatabase &db, const QString &dataIni, const QString &dataFim)
+{
+    QSet<QString> result;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Empregado, Data, Hora, Tipo FROM HistInconsiste "
+                                               "WHERE Data >= ? AND Data <= ?"),
+                            {dataIni, dataFim});
     while (q.next())
-        justificadas.insert(q.value(0).toString() + QLatin1Char('|') + q.value(1).toString()
-                            + QLatin1Char('|') + q.value(2).toString() + QLatin1Char('|')
-                            + q.value(3).toString());
+        result.insert(chaveInconsistencia(q.value(0).toString(), q.value(1).toString(),
+                                          q.value(2).toString(), q.value(3).toString()));
+    return result;
+}
 
+// Adds an employee's lines, leaving out (or flagging) the justified ones.
+void juntaLinhas(std::vector<Inconsistencia> &result, const CHorarioEmpregado &e,
+                 const QSet<QString> &justificadas, bool comJustificadas)
+{
+    for (Inconsistencia &l : inconsistencias(e)) {
+        l.Justificada = justificadas.contains(
+            chaveInconsistencia(l.Empregado, l.Data, l.Hora, QString::number(l.Tipo)));
+        if (!l.Justificada || comJustificadas)
+            result.push_back(std::move(l));
+    }
+}
+
+} // namespace
+
+std::vector<Inconsistencia> carregaInconsistencias(const QSqlDatabase &db,
+                                                   const FiltroEmpregados &filtro,
+                                                   const QString &dataIni, const QString &dataFim,
+                                                   bool comJustificadas)
+{
+    const QStringList codigos = codigosDoFiltro(db, filtro, true);
+    const QSet<QString> feitas = justificadas(db, dataIni, dataFim);
     std::vector<Inconsistencia> result;
     for (const QString &c : codigos) {
         CHorarioEmpregado e;
         // A look at the days: the month's rows are left as they are.
-        if (!e.LoadHorario(db, c, dataIni, dataFim, false, false, OpcoesMapa::Normal, false))
-            continue;
-        for (Inconsistencia &l : inconsistencias(e)) {
-            const QString chave = l.Empregado + QLatin1Char('|') + l.Data + QLatin1Char('|')
-                                  + l.Hora + QLatin1Char('|') + QString::number(l.Tipo);
-            if (!justificadas.contains(chave))
-                result.push_back(std::move(l));
-        }
+        if (e.LoadHorario(db, c, dataIni, dataFim, false, false, OpcoesMapa::Normal, false))
+            juntaLinhas(result, e, feitas, comJustificadas);
     }
+    return result;
+}
+
+std::vector<Inconsistencia> carregaInconsistencias(CSql &sql, const QString &database,
+                                                   const FiltroEmpregados &filtro,
+                                                   const QString &dataIni, const QString &dataFim,
+                                                   bool comJustificadas)
+{
+    const QSqlDatabase db = sql.database(database);
+    HorarioEmpresaOpcoes opcoes;
+    opcoes.empregados = codigosDoFiltro(db, filtro, true);
+    opcoes.actualizaRegistos = false;
+    if (opcoes.empregados.isEmpty())
+        return {};
+    const QSet<QString> feitas = justificadas(db, dataIni, dataFim);
+    const CHorarioEmpregadoCOL todos = LoadHorarioEmpresa(sql, database, dataIni, dataFim, opcoes);
+    std::vector<Inconsistencia> result;
+    for (const CHorarioEmpregado &e : todos)
+        juntaLinhas(result, e, feitas, comJustificadas);
     return result;
 }
 
@@ -251,6 +301,49 @@ void retiraJustificacao(const QSqlDatabase &db, const Inconsistencia &linha)
     Sql::exec(db, QStringLiteral("DELETE FROM HistInconsiste WHERE Empregado = ? AND Data = ? "
                                  "AND Hora = ? AND Tipo = ?"),
               {linha.Empregado, linha.Data, linha.Hora, linha.Tipo});
+}
+
+QStringList empregadosReenquadramento(const QSqlDatabase &db, const FiltroEmpregados &filtro)
+{
+    return codigosDoFiltro(db, filtro, false);
+}
+
+int reenquadraEmpregado(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
+                        const QString &dataFim, Reenquadramento modo)
+{
+    CHorarioEmpregado e;
+    // The periods recorded on the punches, or the current schedule only.
+    if (!e.LoadHorario(db, empregado, dataIni, dataFim, false,
+                       modo == Reenquadramento::HorarioActual, OpcoesMapa::Normal, false))
+        return 0;
+    int dias = 0;
+    // Every day: a punch may be stored under a day the load gave to the night before.
+    for (CHorarioData &d : e.Horario) {
+        if (!semMarcacoes(d))
+            ++dias;
+        d.ReenquadraMarcacoes(db, empregado);
+    }
+    return dias;
+}
+
+ResultadoReenquadramento reenquadra(const QSqlDatabase &db, const QStringList &empregados,
+                                    const QString &dataIni, const QString &dataFim,
+                                    Reenquadramento modo,
+                                    const std::function<void(int, int)> &progresso,
+                                    const std::atomic<bool> *cancelar)
+{
+    ResultadoReenquadramento r;
+    for (const QString &c : empregados) {
+        if (cancelar && cancelar->load()) {
+            r.cancelado = true;
+            break;
+        }
+        r.dias += reenquadraEmpregado(db, c, dataIni, dataFim, modo);
+        ++r.empregados;
+        if (progresso)
+            progresso(r.empregados, int(empregados.size()));
+    }
+    return r;
 }
 
 } // namespace Zv::Processing

@@ -4,7 +4,14 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
 #include <vector>
+
+namespace Zv {
+class CSql;
+}
 
 namespace Zv::Processing {
 
@@ -39,6 +46,7 @@ struct Inconsistencia
     QString Empregado, Nome, Data, Hora;
     int Tipo = 0; // 1..6, labels in kTiposInconsistencia
     QString HoraFim; // the other end of the times concerned, when there is one
+    bool Justificada = false; // remembered in HistInconsiste
 };
 inline const QString kTiposInconsistencia = QStringLiteral(
     "1:Falta em Período;2:Atraso;3:Saída Antecipada;4:Dia Sem Marcação;5:Horas Extra;"
@@ -55,9 +63,41 @@ QString validaDatasInconsistencias(const QString &dataIni, const QString &dataFi
 std::vector<Inconsistencia> carregaInconsistencias(const QSqlDatabase &db,
                                                    const FiltroEmpregados &filtro,
                                                    const QString &dataIni,
-                                                   const QString &dataFim);
+                                                   const QString &dataFim,
+                                                   bool comJustificadas = false);
+// The same through the company-wide load (many employees at once), leaving the month's rows as
+// they are. With comJustificadas the justified lines are listed too, flagged.
+std::vector<Inconsistencia> carregaInconsistencias(CSql &sql, const QString &database,
+                                                   const FiltroEmpregados &filtro,
+                                                   const QString &dataIni,
+                                                   const QString &dataFim,
+                                                   bool comJustificadas = false);
 // Justifying remembers the line; only absences may be justified ("Só Pode Justificar Faltas!").
 QString justifica(const QSqlDatabase &db, const Inconsistencia &linha);
 void retiraJustificacao(const QSqlDatabase &db, const Inconsistencia &linha);
+
+// Re-assigning the punches of the filter's employees over a range of dates: to the periods of
+// the schedule type recorded on the day's punches, or to the employee's current schedule.
+enum class Reenquadramento { HorarioPeriodo, HorarioActual };
+inline const QString kOpcoesReenquadramento =
+    QStringLiteral("1:No Horário do Período;2:No Horário Actual;");
+// The employees of the filter with a schedule type, by code.
+QStringList empregadosReenquadramento(const QSqlDatabase &db, const FiltroEmpregados &filtro);
+// Re-assigns one employee's days (each day in a transaction of its own); returns the number of
+// days that held punches.
+int reenquadraEmpregado(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
+                        const QString &dataFim, Reenquadramento modo);
+struct ResultadoReenquadramento
+{
+    int empregados = 0, dias = 0;
+    bool cancelado = false;
+};
+// Every employee of the list in turn; a cancel takes effect between employees, so each is
+// either done entirely or untouched.
+ResultadoReenquadramento reenquadra(const QSqlDatabase &db, const QStringList &empregados,
+                                    const QString &dataIni, const QString &dataFim,
+                                    Reenquadramento modo,
+                                    const std::function<void(int feitos, int total)> &progresso = {},
+                                    const std::atomic<bool> *cancelar = nullptr);
 
 } // namespace Zv::Processing

@@ -6,6 +6,8 @@
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "engine/enginetime.h"
+#include "ui/app/menuregistry.h"
+#include "ui/engine/frmmovhorarioproc.h"
 #include "ui/widgets/optionlistbox.h"
 
 #include <QCheckBox>
@@ -50,9 +52,9 @@ QString dataEcra(const QString &iso)
     return EngineTime::parseDate(iso).toString(QStringLiteral("dd-MM-yyyy"));
 }
 
-void mostraErro(QWidget *parent, const DbError &e)
+void mostraErro(QWidget *, const DbError &e)
 {
-    QMessageBox::critical(parent, QString(), e.message());
+    mainMod().showMessage(MessageKind::Critical, e.message());
 }
 
 } // namespace
@@ -224,6 +226,8 @@ frmMovHorario::frmMovHorario(QWidget *parent) : QWidget(parent)
     QPushButton *actualizar = botao("cmdActualizar", QStringLiteral("Actualizar"));
     QPushButton *abrir = botao("cmdPropriedadesDia", QStringLiteral("Abrir Dia..."));
     botoes->addStretch(1);
+    QPushButton *faltas = botao("cmdProcFaltas", QStringLiteral("Processar Faltas..."));
+    QPushButton *extra = botao("cmdProcHorasExtra", QStringLiteral("Processar Horas Extra..."));
     direita->addLayout(botoes);
 
     connect(m_empregados, &QTableWidget::itemSelectionChanged, this, &frmMovHorario::carregaMes);
@@ -243,6 +247,8 @@ frmMovHorario::frmMovHorario(QWidget *parent) : QWidget(parent)
         if (QTableWidgetItem *it = m_calendario->item(r, c))
             abreDia(it->data(Qt::UserRole).toString());
     });
+    connect(faltas, &QPushButton::clicked, this, [this] { processa(false); });
+    connect(extra, &QPushButton::clicked, this, [this] { processa(true); });
     connect(abrir, &QPushButton::clicked, this, [this] {
         if (QTableWidgetItem *it = m_calendario->currentItem())
             abreDia(it->data(Qt::UserRole).toString());
@@ -420,11 +426,77 @@ QString frmMovHorario::mostraDia(const QString &data)
     return {};
 }
 
+QStringList frmMovHorario::empregadosListados() const
+{
+    QStringList codigos;
+    for (int r = 0; r < m_empregados->rowCount(); ++r)
+        codigos << m_empregados->item(r, 0)->text();
+    return codigos;
+}
+
+void frmMovHorario::processa(bool horasExtra)
+{
+    const int escolha = mainMod().showAlert(QStringLiteral("Pretende Processar:"),
+                                            {QStringLiteral("Para o Empregado Seleccionado"),
+                                             QStringLiteral("Para Todos os Empregados"),
+                                             QStringLiteral("Cancelar")});
+    if (escolha != 1 && escolha != 2)
+        return;
+    if (std::unique_ptr<QDialog> grelha = preparaProcessamento(horasExtra, escolha == 2)) {
+        grelha->exec();
+        carregaMes();
+    }
+}
+
+std::unique_ptr<QDialog> frmMovHorario::preparaProcessamento(bool horasExtra, bool todos)
+{
+    Processing::Pedido pedido{m_dataIni, m_dataFim, QString::number(m_ano->value()),
+                              m_mes->currentKey().toInt(), {}};
+    std::vector<Processing::LinhaFalta> faltas;
+    std::vector<Processing::LinhaHorasExtra> extra;
+    if (!todos) {
+        const QString codigo = empregadoSeleccionado();
+        if (codigo.isEmpty())
+            return nullptr;
+        pedido.empregados = {codigo};
+        try {
+            if (horasExtra)
+                extra = Processing::grelhaHorasExtra(companyDb(), codigo, pedido);
+            else
+                faltas = Processing::grelhaFaltas(companyDb(), codigo, pedido);
+        } catch (const DbError &e) {
+            mostraErro(this, e);
+            return nullptr;
+        }
+    } else {
+        pedido.empregados = empregadosListados();
+        if (pedido.empregados.isEmpty())
+            return nullptr;
+        // The company-wide load on a worker thread; a cancel leaves every employee untouched.
+        frmMovHorarioProgesso progresso(horasExtra ? QStringLiteral("A processar as horas extra...")
+                                                   : QStringLiteral("A processar as faltas..."),
+                                        this);
+        Processing::GrelhasEmpresa g;
+        const QString base = mainMod().companyDbName;
+        const bool ok = progresso.corre([&](const frmMovHorarioProgesso::Progresso &andamento,
+                                            const std::atomic<bool> &cancelar) {
+            g = Processing::grelhasEmpresa(*mainMod().sql, base, pedido, andamento, &cancelar);
+        });
+        if (!ok || g.cancelado)
+            return nullptr;
+        faltas = std::move(g.faltas);
+        extra = std::move(g.horasExtra);
+    }
+    if (horasExtra)
+        return std::make_unique<frmMovHorarioProcHorasExtra>(pedido, std::move(extra), this);
+    return std::make_unique<frmMovHorarioProcFaltas>(pedido, std::move(faltas), this);
+}
+
 void frmMovHorario::abreDia(const QString &data)
 {
     const QString msg = mostraDia(data);
     if (!msg.isEmpty()) {
-        QMessageBox::information(this, QString(), msg);
+        mainMod().showMessage(MessageKind::Information, msg);
         return;
     }
     frmMovHorarioPropriedadesDia dia(m_empregado->Empregado, data, this);
@@ -467,7 +539,7 @@ frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empreg
     connect(cmdEliminar, &QPushButton::clicked, this, [this] {
         const QString msg = eliminar(true);
         if (!msg.isEmpty())
-            QMessageBox::warning(this, Processing::kTituloRecusa, msg);
+            mainMod().showMessage(MessageKind::Warning, msg, Processing::kTituloRecusa);
     });
     carrega();
 }
@@ -563,9 +635,9 @@ QString frmMovHorarioPropriedadesDia::eliminar(bool confirmar)
         if (!msg.isEmpty())
             return msg;
         if (confirmar
-            && QMessageBox::question(this, QString(),
-                                     QStringLiteral("Pretende Eliminar a Marcação Seleccionada?"))
-                   != QMessageBox::Yes)
+            && mainMod().showAlert(QStringLiteral("Pretende Eliminar a Marcação Seleccionada?"),
+                                   {QStringLiteral("Sim"), QStringLiteral("Não")})
+                   != 1)
             return {};
         eliminaMarcacao(companyDb(), m->NumRegisto);
         if (m_reenquadra->isChecked())
@@ -587,5 +659,9 @@ QStringList frmMovHorarioPropriedadesDia::linhas() const
                  + ((*it)->parent() ? QString() : QStringLiteral(" [") + (*it)->text(1) + QLatin1Char(']'));
     return r;
 }
+
+namespace {
+const Ui::MenuRegistration menuItem(QStringLiteral("mnuMovHorario"), [] { return new frmMovHorario; });
+} // namespace
 
 } // namespace Zv

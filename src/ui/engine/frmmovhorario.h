@@ -68,9 +68,16 @@ public:
     QString iconeDe(const QString &data) const; // the icon name painted for a date
     QString resumoDia() const;
     QString totais() const;
+    QStringList empregadosListados() const;
+
+    // Absence or overtime processing: asks "Pretende Processar:" and opens the grid.
+    void processa(bool horasExtra);
+    // The grid of the selected employee or of every listed employee (the latter through the
+    // progress window, on a worker thread); nullptr when there is nothing to show or the run
+    // was cancelled.
+    std::unique_ptr<QDialog> preparaProcessamento(bool horasExtra, bool todos);
 
 private:
-    void processa(bool horasExtra);
     QString empregadoSeleccionado() const;
 
     Processing::FiltroEmpregados m_filtro;

@@ -118,10 +118,11 @@ TEST_P(Processamento, AbsencesProposedWrittenOnceAndDeletedUnlessTakenByPayroll)
     EXPECT_EQ(d.ignorados, 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 1"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE NumeroMov_MovRec = 77"), 1);
-    // The record payroll took stays; the engine counts its day as regularised, so only the
-    // other days are proposed again.
+    // The record payroll took stays and regularises Tuesday morning; the afternoon, no longer
+    // stored, is proposed again with the other days.
     g = grelhaFaltas(db(), "00001", pedido);
     EXPECT_EQ(resumos(g), (QStringList{"2024-04-29 2024-04-29 - FD",
+                                       "2024-04-30 2024-04-30 14:00-18:00 FP",
                                        "2024-05-03 2024-05-03 - EX Ponte"}));
 }
 
@@ -207,6 +208,37 @@ TEST_P(Processamento, OvertimeFromTheMinimumOnceAndTheCompanyPathAgrees)
     std::vector<LinhaHorasExtra> vazia;
     EXPECT_EQ(gravaHorasExtra(db(), vazia, "2024", 5).mensagem,
               "Não Existem Horas  Extra na Grelha!");
+}
+
+TEST_P(Processamento, CompanyRunReportsProgressAndACancelLeavesEveryoneUntouched)
+{
+    // Under presence control the load itself writes the gap between two punches.
+    empregado("00003", "T1", "E1", {{"ControladoPresencas", 1}});
+    marca("00003", "2024-04-29", "09:00", "E", "09:00", "13:00", QStringLiteral("Manhã"));
+    marca("00003", "2024-04-29", "10:00", "S", "09:00", "13:00", QStringLiteral("Manhã"));
+    marca("00003", "2024-04-29", "10:30", "E", "09:00", "13:00", QStringLiteral("Manhã"));
+    marca("00003", "2024-04-29", "13:00", "S", "09:00", "13:00", QStringLiteral("Manhã"));
+
+    std::atomic<bool> cancelar{true};
+    GrelhasEmpresa g = grelhasEmpresa(sql(), "Zelvoranta1", pedido, {}, &cancelar);
+    EXPECT_TRUE(g.cancelado);
+    EXPECT_TRUE(g.faltas.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra"), 0);
+
+    cancelar = false;
+    std::atomic<int> chamadas{0}, total{0};
+    g = grelhasEmpresa(sql(), "Zelvoranta1", pedido,
+                       [&](int, int t) {
+                           ++chamadas;
+                           total = t;
+                       },
+                       &cancelar);
+    EXPECT_FALSE(g.cancelado);
+    EXPECT_EQ(total.load(), 2);
+    EXPECT_EQ(chamadas.load(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE Empregado = '00003' "
+                    "AND HoraIni = '10:00' AND HoraFim = '10:30' AND Falta_Codigo = 'AE'"),
+              1);
 }
 
 TEST_P(Processamento, DayIconsInconsistenciesAndPunchCorrections)

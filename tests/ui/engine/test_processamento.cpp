@@ -1,0 +1,335 @@
+#include "core/engine/enginedb.h"
+
+#include "ui/engine/frmcheckinconsistencias.h"
+#include "ui/engine/frmmovhorario.h"
+#include "ui/engine/frmmovhorarioproc.h"
+#include "ui/engine/frmmovreenquadra.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <thread>
+
+using namespace Zv;
+using ZvTest::EngineDb;
+
+// The processing screens over one week of May 2024 (1 May a national holiday), T1 Monday to
+// Friday 09:00-13:00 and 14:00-18:00 with its absence codes.
+class ProcessingScreens : public EngineDb
+{
+protected:
+    void SetUp() override
+    {
+        EngineDb::SetUp();
+        if (IsSkipped())
+            return;
+        const QVariantMap codes{{"FaltaDia", "FD"}, {"FaltaPeriodo", "FP"}, {"FaltaAtraso", "AT"},
+                                {"ToleranciaSaida", 0}};
+        for (int d = 2; d <= 6; ++d) {
+            periodo("T1", d, "09:00", "13:00", QStringLiteral("Manhã"), codes);
+            periodo("T1", d, "14:00", "18:00", "Tarde", codes);
+        }
+        for (const auto &[c, d] : {std::pair{"FD", "Falta Dia"}, {"FP", "Falta Período"},
+                                   {"AT", "Atraso"}, {"JU", "Justificada"}})
+            insert("Faltas", {{"Codigo", c}, {"Descricao", d}});
+        insert("Calendario", {{"Ano", 0}, {"Mes", 5}, {"Dia", 1}, {"Distrito", ""}, {"Concelho", ""}});
+        // Both leave on Friday 3: the month's proposals stop there.
+        empregado("00001", "T1", "", {{"PermiteHorasEx", 1}, {"PerMinHorasEx", 30},
+                                      {"SaidaEmpresa", "2024-05-03"}});
+        empregado("00002", "T1", "", {{"PermiteHorasEx", 1}, {"PerMinHorasEx", 15},
+                                      {"HorasExSubTraNoc", 1}, {"SaidaEmpresa", "2024-05-03"}});
+        // 00001: Thursday 2 late in the morning, gone in the afternoon; Friday 3 absent.
+        manha("00001", "2024-05-02", "09:25", "13:00");
+        // 00002: Thursday 2 stays until 19:00 and comes back 21:00-22:00.
+        manha("00002", "2024-05-02", "09:00", "13:00");
+        tarde("00002", "2024-05-02", "14:00", "19:00");
+        marca("00002", "2024-05-02", "21:00", "E");
+        marca("00002", "2024-05-02", "22:00", "S");
+        alertas.clear();
+        mensagens.clear();
+        mainMod().alert = [this](const QString &texto, const QStringList &botoes) {
+            alertas << texto + QStringLiteral(" [") + botoes.join(QLatin1Char('|'))
+                           + QLatin1Char(']');
+            return escolha;
+        };
+        mainMod().message = [this](MessageKind, const QString &, const QString &texto) {
+            mensagens << texto;
+        };
+    }
+    void TearDown() override
+    {
+        mainMod().alert = [](const QString &, const QStringList &) { return 1; };
+        mainMod().message = [](MessageKind, const QString &, const QString &) {};
+        EngineDb::TearDown();
+    }
+    void manha(const QString &emp, const QString &data, const QString &e, const QString &s)
+    {
+        marca(emp, data, e, "E", "09:00", "13:00", QStringLiteral("Manhã"));
+        marca(emp, data, s, "S", "09:00", "13:00", QStringLiteral("Manhã"));
+    }
+    void tarde(const QString &emp, const QString &data, const QString &e, const QString &s)
+    {
+        marca(emp, data, e, "E", "14:00", "18:00", "Tarde");
+        marca(emp, data, s, "S", "14:00", "18:00", "Tarde");
+    }
+    // A month view on the week (the processing month of May, the employees of the list).
+    std::unique_ptr<frmMovHorario> mesDeMaio(const QString &empregado)
+    {
+        auto w = std::make_unique<frmMovHorario>();
+        EXPECT_TRUE(w->seleccionaEmpregado(empregado));
+        w->setMes(2024, 5);
+        return w;
+    }
+    template<typename Linha>
+    static QStringList resumo(const std::vector<Linha> &linhas)
+    {
+        QStringList r;
+        for (const Linha &l : linhas) {
+            QString t = l.Empregado + QLatin1Char(' ') + l.DataIni + QLatin1Char(' ') + l.HoraIni
+                        + QLatin1Char('-') + l.HoraFim;
+            if constexpr (std::is_same_v<Linha, Processing::LinhaFalta>)
+                t += QLatin1Char(' ') + l.Falta_Codigo;
+            else
+                t += QLatin1Char(' ') + QString::number(l.SubTraNoc);
+            r << t + (l.Gravado ? QStringLiteral(" *") : QString());
+        }
+        return r;
+    }
+    void screenshot(QWidget &w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("ZV_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(dir + QLatin1Char('/') + name);
+    }
+
+    int escolha = 1;
+    QStringList alertas, mensagens;
+};
+
+TEST_P(ProcessingScreens, AbsenceGridFromTheMonthViewEditedWrittenAndDeleted)
+{
+    auto w = mesDeMaio("00001");
+    escolha = 3; // the question, then "Cancelar"
+    w->processa(false);
+    ASSERT_FALSE(alertas.isEmpty());
+    EXPECT_EQ(alertas.first(), "Pretende Processar: [Para o Empregado Seleccionado|Para Todos os "
+                               "Empregados|Cancelar]");
+
+    std::unique_ptr<QDialog> d = w->preparaProcessamento(false, false);
+    auto *g = dynamic_cast<frmMovHorarioProcFaltas *>(d.get());
+    ASSERT_NE(g, nullptr);
+    using F = frmMovHorarioProcFaltas;
+    // Late 25 minutes, the afternoon missed, Friday missed; nothing for the holiday.
+    EXPECT_EQ(resumo(g->linhas()), (QStringList{"00001 2024-05-02 09:00-09:25 AT",
+                                               "00001 2024-05-02 14:00-18:00 FP",
+                                               "00001 2024-05-03 - FD"}));
+    EXPECT_EQ(g->grelha()->horizontalHeaderItem(F::ColDataIni)->text(), "Dt. Inicial");
+    EXPECT_EQ(g->grelha()->horizontalHeaderItem(F::ColObs2)->text(), "Observações (Nota Assid.)");
+    screenshot(*g, "frmMovHorarioProcFaltas.png");
+
+    // Edits are checked against what was proposed; a refused edit is undone.
+    EXPECT_EQ(g->edita(1, F::ColDataIni, "03-05-2024"),
+              "A Data Final não pode ser Anterior à Data Inicial!");
+    EXPECT_EQ(g->edita(1, F::ColDataFim, "03-05-2024"),
+              "Não Pode Alterar as Datas para Datas Diferentes do Originalmente Proposto!");
+    EXPECT_EQ(g->grelha()->item(1, F::ColDataIni)->text(), "02-05-2024");
+    EXPECT_EQ(g->edita(1, F::ColHoraIni, ""), "Não pode continuar sem Indicar a Hora Inicial!");
+    EXPECT_EQ(g->edita(1, F::ColHoraIni, "15:00"), "");
+    EXPECT_EQ(g->edita(2, F::ColFalta, ""), "");
+    EXPECT_EQ(g->processar(),
+              "Existem Ausências na Grelha sem Indicação do Código da Falta a Utilizar!");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra"), 0);
+    g->edita(2, F::ColFalta, "JU");
+    EXPECT_EQ(g->grelha()->item(2, F::ColDescricao)->text(), "Justificada");
+    g->edita(2, F::ColObs, "Consulta médica");
+
+    EXPECT_EQ(g->processar(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 1 AND Ano = '2024' "
+                    "AND Mes = 5"),
+              3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE HoraIni = '15:00' AND HoraFim = '18:00' "
+                    "AND Falta_Codigo = 'FP'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE Falta_Codigo = 'JU' "
+                    "AND Observacoes = 'Consulta médica'"),
+              1);
+    EXPECT_EQ(g->processar(), "Não Existem Faltas para Processar!");
+
+    // Deleting: nothing marked, then one taken by payroll meanwhile is skipped.
+    EXPECT_EQ(g->eliminar(false), "Não Seleccionou Faltas para Eliminar!");
+    Sql::exec(db(), "UPDATE MovIntegra SET NumeroMov_MovRec = 9 WHERE Falta_Codigo = 'AT'");
+    for (int r = 0; r < 3; ++r)
+        g->marcaEliminar(r, true);
+    EXPECT_EQ(g->eliminar(false), "");
+    EXPECT_EQ(g->linhas().size(), 1u);
+    EXPECT_TRUE(g->linhas().front().Processado);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra"), 1);
+
+    // A fresh grid proposes what is no longer stored, and not what payroll holds (its record
+    // regularises the morning; the afternoon is still missed).
+    d = w->preparaProcessamento(false, false);
+    g = dynamic_cast<frmMovHorarioProcFaltas *>(d.get());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(resumo(g->linhas()), (QStringList{"00001 2024-05-02 14:00-18:00 FP",
+                                               "00001 2024-05-03 - FD"}));
+}
+
+TEST_P(ProcessingScreens, OvertimeForEveryEmployeeThroughTheProgressWindow)
+{
+    auto w = mesDeMaio("00001");
+    std::unique_ptr<QDialog> d = w->preparaProcessamento(true, true);
+    auto *g = dynamic_cast<frmMovHorarioProcHorasExtra *>(d.get());
+    ASSERT_NE(g, nullptr);
+    // 00001 has no overtime; 00002 stayed an hour and came back in the evening.
+    EXPECT_EQ(resumo(g->linhas()), (QStringList{"00002 2024-05-02 18:00-19:00 1",
+                                               "00002 2024-05-02 21:00-22:00 1"}));
+    EXPECT_EQ(g->grelha()->item(0, frmMovHorarioProcHorasExtra::ColHoras)->text(), "01:00");
+    screenshot(*g, "frmMovHorarioProcHorasExtra.png");
+    g->setSubTraNoc(0, false);
+    EXPECT_EQ(g->processar(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 2"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 2 "
+                    "AND HorasEx_SubTraNoc = 1 AND HoraIni = '21:00'"),
+              1);
+    EXPECT_EQ(g->processar(), "Não Existem Horas Extra para Processar!");
+
+    // Stored intervals are listed, not proposed again.
+    d = w->preparaProcessamento(true, true);
+    g = dynamic_cast<frmMovHorarioProcHorasExtra *>(d.get());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(resumo(g->linhas()), (QStringList{"00002 2024-05-02 18:00-19:00 0 *",
+                                               "00002 2024-05-02 21:00-22:00 1 *"}));
+    g->marcaEliminar(1, true);
+    EXPECT_EQ(g->eliminar(false), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 2"), 1);
+
+    // A punch correction on a processed day is refused.
+    frmMovHorarioPropriedadesDia dia("00002", "2024-05-02");
+    ASSERT_TRUE(dia.selecciona(count("SELECT MIN(NumRegisto) FROM MovHorario "
+                                     "WHERE Empregado = '00002'")));
+    EXPECT_EQ(dia.eliminar(false),
+              "Não Pode Eliminar Marcações em Dias que já tenham sido alvo de processamento de "
+              "Faltas / Horas Extra/ Integração de Presenças!");
+}
+
+TEST_P(ProcessingScreens, ProgressWindowStaysResponsiveAndCancels)
+{
+    frmMovHorarioProgesso p(QStringLiteral("A processar..."));
+    int ticks = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        // The window's loop runs while the work does: the user can press Cancelar.
+        if (++ticks == 3)
+            QTest::mouseClick(p.findChild<QPushButton *>("cmdCancelar"), Qt::LeftButton);
+    });
+    relogio.start(20);
+    bool viuCancelar = false;
+    const bool ok = p.corre([&](const frmMovHorarioProgesso::Progresso &progresso,
+                                const std::atomic<bool> &cancelar) {
+        for (int i = 0; i < 1000 && !cancelar; ++i) {
+            progresso(i, 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        viuCancelar = cancelar;
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(viuCancelar);
+    EXPECT_TRUE(p.cancelado());
+    EXPECT_GE(ticks, 3);
+    EXPECT_LT(p.feitos(), 999);
+
+    // A failing run tells the user and comes back false.
+    const bool falhou = p.corre([](const auto &, const auto &) {
+        throw DbError(7, QStringLiteral("sem ligação"));
+    });
+    EXPECT_FALSE(falhou);
+    ASSERT_FALSE(mensagens.isEmpty());
+    EXPECT_TRUE(mensagens.last().contains("sem ligação"));
+}
+
+TEST_P(ProcessingScreens, ReassignsPunchesToTheCurrentSchedule)
+{
+    // An afternoon punch stored with the morning's period, as after a schedule change.
+    const qint64 n = marca("00001", "2024-05-06", "14:05", "S", "09:00", "13:00",
+                           QStringLiteral("Manhã"));
+    frmMovReenquadraMarcacoes w;
+    w.setDatas("2024-05-06", "2024-05-06");
+    w.setFiltro({"", "", "", "99999"});
+    EXPECT_EQ(w.processar(false), "Não Existem Registos a Processar!");
+    w.setFiltro({"", "", "", "00001"});
+    w.setDatas("2024-05-07", "2024-05-06");
+    EXPECT_EQ(w.processar(false), "A Data Final não pode ser Anterior à Data Inicial!");
+    w.setDatas("2024-05-06", "2024-05-06");
+    w.setModo(Processing::Reenquadramento::HorarioActual);
+    escolha = 2; // "Não"
+    EXPECT_EQ(w.processar(true), "");
+    EXPECT_EQ(alertas.last(), "Confirma o Reenquadramento das Marcações? [Sim|Não]");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovHorario WHERE HoraIniPeriodo = '09:00' "
+                    "AND NumRegisto = ?", {n}), 1);
+    escolha = 1;
+    EXPECT_EQ(w.processar(true), "Processo Concluído!");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovHorario WHERE HoraIniPeriodo = '14:00' "
+                    "AND EntraSai = 'E' AND NumRegisto = ?", {n}), 1);
+}
+
+TEST_P(ProcessingScreens, InconsistenciesListedJustifiedAndShownAtStart)
+{
+    frmCheckInconsistencias w;
+    w.setDatas("", "2024-05-03");
+    EXPECT_EQ(w.carregar(), "Não Pode Carregar Sem Indicar a Data Inicial!");
+    w.setDatas("2024-05-02", "");
+    EXPECT_EQ(w.carregar(), "Não Pode Carregar Sem Indicar a Data Final!");
+    w.setDatas("2024-05-02", "2024-05-03");
+    EXPECT_EQ(w.carregar(), "");
+    const auto lista = [&] {
+        QStringList r;
+        for (const auto &l : w.linhas())
+            r << QStringLiteral("%1 %2 %3 %4%5").arg(l.Empregado, l.Data, l.Hora).arg(l.Tipo)
+                     .arg(l.Justificada ? " J" : "");
+        return r;
+    };
+    EXPECT_EQ(lista(), (QStringList{"00001 2024-05-02 09:25 2", "00001 2024-05-02 14:00 1",
+                                    "00001 2024-05-03 09:00 4", "00002 2024-05-02 21:00 5",
+                                    "00002 2024-05-02 22:00 5", "00002 2024-05-03 09:00 4"}));
+    screenshot(w, "frmCheckInconsistencias.png");
+
+    EXPECT_EQ(w.justificar(), "Tem que Seleccionar uma Inconsistência!");
+    ASSERT_TRUE(w.selecciona(3));
+    EXPECT_EQ(w.justificar(), "Só Pode Justificar Faltas!");
+    ASSERT_TRUE(w.selecciona(2));
+    EXPECT_EQ(w.justificar(), "");
+    EXPECT_EQ(lista().size(), 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HistInconsiste WHERE Empregado = '00001' "
+                    "AND Data = '2024-05-03' AND Tipo = 4"),
+              1);
+    w.carregar();
+    EXPECT_EQ(lista().size(), 5); // justified lines are not listed again
+    w.setMostraJustificadas(true);
+    w.carregar();
+    ASSERT_EQ(lista().size(), 6);
+    EXPECT_EQ(lista()[2], "00001 2024-05-03 09:00 4 J");
+    ASSERT_TRUE(w.selecciona(2));
+    EXPECT_EQ(w.retirarJustificacao(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HistInconsiste"), 0);
+
+    // The look at start finds them with its own dates.
+    frmCheckInconsistencias inicio;
+    inicio.setDatas("2024-05-02", "2024-05-03");
+    EXPECT_EQ(inicio.procura(), 6);
+    inicio.setDatas("2024-05-04", "2024-05-05"); // a weekend: nothing to show
+    EXPECT_EQ(inicio.procura(), 0);
+    const DateRange d = frmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 15));
+    EXPECT_EQ(d.firstText(), "2024-05-01");
+    EXPECT_EQ(d.lastText(), "2024-05-14");
+    EXPECT_EQ(frmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 1)).firstText(),
+              "2024-04-01");
+}
+
+ZV_DB_TEST_SUITE(ProcessingScreens);
