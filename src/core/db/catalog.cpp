@@ -102,7 +102,7 @@ QList<Table> companyTables()
                             vc("Descricao", 50), vc("Estabelecimento", 4), vc("Departamento", 2),
                             vc("Seccao", 4), emp("Empregado"), vc("FaltaUsar", 2),
                             txt("Observacoes"), txt("Observacoes2"), img("Documento"),
-                            vc("DocName", 128)} + stamp());
+                            vc("DocName", 128), vc("Quadro", 50)} + stamp());
 
     // Schedules.
     t << make("TiposHorarios",
@@ -139,7 +139,8 @@ QList<Table> companyTables()
                   vc("ArquivoBi", 50), vc("Morada", 70), vc("Localidade", 70), vc("CodPostal", 50),
                   vc("Telefone", 20), vc("Telemovel", 20), vc("Email", 61), vc("Naturalidade", 50),
                   vc("Estabelecimento", 4), vc("Departamento", 2), vc("Seccao", 4), vc("NIF", 9),
-                  vc("Categoria", 50), money("NumDiasTrabMes"), money("NumHorasTrabSemana"),
+                  vc("Categoria", 50), vc("Vinculo", 10), vc("SituaEmpresa", 10),
+                  money("NumDiasTrabMes"), money("NumHorasTrabSemana"),
                   money("NumHorasTrabDia"), vc("AdmiEmpresa", 10), vc("SaidaEmpresa", 10),
                   txt("Observacoes"), vc("TipoHorario", 4), si("PermiteHorasEx"),
                   si("PerMinHorasEx"), si("HorasExSubTraNoc"), si("ControladoPresencas"),

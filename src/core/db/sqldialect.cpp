@@ -79,4 +79,16 @@ QString SqlDialect::onConflictDoNothing(const QString &columns) const
     return QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(columns);
 }
 
+QString SqlDialect::dateTimeFromText(const QString &expression) const
+{
+    return isSqlite() ? expression : QStringLiteral("CAST(%1 AS timestamp(0))").arg(expression);
+}
+
+QStringList SqlDialect::bulkLoadSettings() const
+{
+    if (isSqlite())
+        return {QStringLiteral("PRAGMA cache_size = -131072")};
+    return {QStringLiteral("SET synchronous_commit = off")};
+}
+
 } // namespace Zv

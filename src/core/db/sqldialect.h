@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Zv {
 
@@ -39,6 +40,10 @@ public:
     QString doubleType() const;
     // "INSERT ... ON CONFLICT (cols) DO NOTHING" tail (both engines know this form).
     QString onConflictDoNothing(const QString &columns) const;
+    // A text expression "yyyy-mm-dd hh:mm:ss" as a value for a date-time column.
+    QString dateTimeFromText(const QString &expression) const;
+    // Statements that suit a session about to write many rows (a larger page cache).
+    QStringList bulkLoadSettings() const;
 
 private:
     Engine m_engine;
