@@ -631,82 +631,91 @@ Result create(CSql &sql, const Options &options)
     if (!refusal.isEmpty())
         throw DbError(-1, refusal);
 
-    const QDate today = options.today.isValid() ? options.today : sql.now().date();
-    result.to = today.addDays(-1);
-    result.from = options.months > 0 ? today.addMonths(-options.months) : today.addDays(-42);
-    const QString now = sql.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    Random random(options.seed);
-    const QList<ScheduleType> types = scheduleTypes(result.from, result.to);
+    // A load that fails leaves no half-filled demo company behind: the next run starts again.
+    try {
+        const QDate today = options.today.isValid() ? options.today : sql.now().date();
+        result.to = today.addDays(-1);
+        result.from = options.months > 0 ? today.addMonths(-options.months) : today.addDays(-42);
+        const QString now = sql.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        Random random(options.seed);
+        const QList<ScheduleType> types = scheduleTypes(result.from, result.to);
 
-    const QSqlDatabase db = sql.database(companyDatabaseName(kCompanyCode));
-    QList<Employee> employees;
-    {
-        TransactionGuard guard(db);
-        insertReferenceTables(db, login, now, random);
-        insertScheduleTypes(db, types, login, now, random);
-        employees = insertEmployees(db, options, result.from, result.to, login, now, random);
-        Sql::exec(db, Sql::insertSql("Configura",
-                                     {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario",
-                                      "PassEncerra", "TipoInput", "LoginCount", "EventoSinc", "MostraNomeNac",
-                                      "IntervaloConsulta", "ServerNew", "SecurityLevel", "DataSys", "Utilizador"},
-                                     {0, 31, 0, "D1", "", 0, 0, 0, 0, 1, 0, 5, now, login}));
-        Sql::exec(db, Sql::insertSql("ConfProcessa",
-                                     {"NomeEmpresa", "Sede", "Localidade", "CodPostal", "Contribuinte",
-                                      "Telefone", "Email", "GUID"},
-                                     {"Empresa de Demonstração, Lda.", "Avenida da República, 50", "Lisboa",
-                                      "1050-196", "500000000", "213000000", "geral@exemplo.pt", random.guid()}));
-        Sql::exec(db, Sql::insertSql("ConfigSync", {"Sede", "NIF"}, {1, "500000000"}));
-        Sql::exec(db, Sql::insertSql("Excepcoes",
-                                     {"Data", "DataFim", "HoraIni", "HoraFim", "Descricao", "Estabelecimento",
-                                      "Departamento", "Seccao", "Empregado", "FaltaUsar", "Quadro",
-                                      "DataSys", "Utilizador", "GUID"},
-                                     {dayText(result.to.addDays(-3)), dayText(result.to.addDays(-3)), "09:00",
-                                      "13:00", "Formação de Segurança", "02", "", "", "", "04", "", now, login,
-                                      random.guid()}));
-        Sql::exec(db, Sql::insertSql("Mensagens",
-                                     {"NumeroMov", "Activa", "PodeInibir", "Vezes", "De", "ParaEstabelecimento",
-                                      "ParaDepartamento", "ParaSeccao", "ParaEmpregado", "DataIni", "HoraIni",
-                                      "DataFim", "HoraFim", "Mensagem", "DataSys", "Utilizador", "GUID"},
-                                     {1, 1, 1, 3, "00001", "", "", "", "", dayText(result.from), "00:00",
-                                      dayText(today.addDays(30)), "23:59",
-                                      "Bem-vindo ao novo sistema de registo de assiduidade.", now, login,
-                                      random.guid()}));
-        guard.commit();
-    }
-
-    QList<QPair<int, int>> holidays;
-    QSqlQuery national = Sql::exec(db, QStringLiteral("SELECT Mes, Dia FROM Calendario "
-                                                      "WHERE Ano = 0 AND Distrito = ''"));
-    while (national.next())
-        holidays << qMakePair(national.value(0).toInt(), national.value(1).toInt());
-
-    // The punch indexes are built once after the load rather than row by row during it.
-    const Catalog::Table &movHorario = *Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
-    for (const Catalog::Index &index : movHorario.indexes)
-        Sql::execDirect(db, QStringLiteral("DROP INDEX %1").arg(index.name));
-    PunchWriter writer(db, sql.dialect(), login, types, kJustifications);
-    auto guard = std::make_unique<TransactionGuard>(db);
-    for (const Employee &employee : employees) {
-        const auto type = std::find_if(types.cbegin(), types.cend(),
-                                       [&](const ScheduleType &t) { return t.code == employee.type; });
-        writePunches(writer, employee, *type, result.from, result.to, holidays, random);
-        if (writer.unwritten() >= kCommitRows) {
-            writer.flush();
-            guard->commit();
-            writer.committed();
-            guard = std::make_unique<TransactionGuard>(db);
+        const QSqlDatabase db = sql.database(companyDatabaseName(kCompanyCode));
+        QList<Employee> employees;
+        {
+            TransactionGuard guard(db);
+            insertReferenceTables(db, login, now, random);
+            insertScheduleTypes(db, types, login, now, random);
+            employees = insertEmployees(db, options, result.from, result.to, login, now, random);
+            Sql::exec(db, Sql::insertSql("Configura",
+                                         {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario",
+                                          "PassEncerra", "TipoInput", "LoginCount", "EventoSinc", "MostraNomeNac",
+                                          "IntervaloConsulta", "ServerNew", "SecurityLevel", "DataSys", "Utilizador"},
+                                         {0, 31, 0, "D1", "", 0, 0, 0, 0, 1, 0, 5, now, login}));
+            Sql::exec(db, Sql::insertSql("ConfProcessa",
+                                         {"NomeEmpresa", "Sede", "Localidade", "CodPostal", "Contribuinte",
+                                          "Telefone", "Email", "GUID"},
+                                         {"Empresa de Demonstração, Lda.", "Avenida da República, 50", "Lisboa",
+                                          "1050-196", "500000000", "213000000", "geral@exemplo.pt", random.guid()}));
+            Sql::exec(db, Sql::insertSql("ConfigSync", {"Sede", "NIF"}, {1, "500000000"}));
+            Sql::exec(db, Sql::insertSql("Excepcoes",
+                                         {"Data", "DataFim", "HoraIni", "HoraFim", "Descricao", "Estabelecimento",
+                                          "Departamento", "Seccao", "Empregado", "FaltaUsar", "Quadro",
+                                          "DataSys", "Utilizador", "GUID"},
+                                         {dayText(result.to.addDays(-3)), dayText(result.to.addDays(-3)), "09:00",
+                                          "13:00", "Formação de Segurança", "02", "", "", "", "04", "", now, login,
+                                          random.guid()}));
+            Sql::exec(db, Sql::insertSql("Mensagens",
+                                         {"NumeroMov", "Activa", "PodeInibir", "Vezes", "De", "ParaEstabelecimento",
+                                          "ParaDepartamento", "ParaSeccao", "ParaEmpregado", "DataIni", "HoraIni",
+                                          "DataFim", "HoraFim", "Mensagem", "DataSys", "Utilizador", "GUID"},
+                                         {1, 1, 1, 3, "00001", "", "", "", "", dayText(result.from), "00:00",
+                                          dayText(today.addDays(30)), "23:59",
+                                          "Bem-vindo ao novo sistema de registo de assiduidade.", now, login,
+                                          random.guid()}));
+            guard.commit();
         }
-    }
-    writer.flush();
-    Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = ?"), {writer.total()});
-    guard->commit();
-    for (const Catalog::Index &index : movHorario.indexes)
-        Sql::execDirect(db, Schema::createIndexSql(movHorario, index));
-    Sql::execDirect(db, QStringLiteral("ANALYZE MovHorario"));
 
-    result.created = true;
-    result.employees = int(employees.size());
-    result.punches = writer.total();
+        QList<QPair<int, int>> holidays;
+        QSqlQuery national = Sql::exec(db, QStringLiteral("SELECT Mes, Dia FROM Calendario "
+                                                          "WHERE Ano = 0 AND Distrito = ''"));
+        while (national.next())
+            holidays << qMakePair(national.value(0).toInt(), national.value(1).toInt());
+
+        // The punch indexes are built once after the load rather than row by row during it.
+        const Catalog::Table &movHorario = *Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
+        for (const Catalog::Index &index : movHorario.indexes)
+            Sql::execDirect(db, QStringLiteral("DROP INDEX %1").arg(index.name));
+        PunchWriter writer(db, sql.dialect(), login, types, kJustifications);
+        auto guard = std::make_unique<TransactionGuard>(db);
+        for (const Employee &employee : employees) {
+            const auto type = std::find_if(types.cbegin(), types.cend(),
+                                           [&](const ScheduleType &t) { return t.code == employee.type; });
+            writePunches(writer, employee, *type, result.from, result.to, holidays, random);
+            if (writer.unwritten() >= kCommitRows) {
+                writer.flush();
+                guard->commit();
+                writer.committed();
+                guard = std::make_unique<TransactionGuard>(db);
+            }
+        }
+        writer.flush();
+        Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = ?"), {writer.total()});
+        guard->commit();
+        for (const Catalog::Index &index : movHorario.indexes)
+            Sql::execDirect(db, Schema::createIndexSql(movHorario, index));
+        Sql::execDirect(db, QStringLiteral("ANALYZE MovHorario"));
+
+        result.created = true;
+        result.employees = int(employees.size());
+        result.punches = writer.total();
+    } catch (...) {
+        try {
+            Companies::remove(sql, kCompanyCode);
+        } catch (const DbError &) {
+        }
+        throw;
+    }
     return result;
 }
 
