@@ -3,8 +3,10 @@
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "db/dberror.h"
-#include "ui/db/frmcriaempresa.h"
 #include "db/upgrade.h"
+#include "ui/app/frmselempresas.h"
+#include "ui/app/menuregistry.h"
+#include "ui/db/frmcriaempresa.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -14,6 +16,8 @@ namespace Zv::Ui::CompanyActions {
 namespace {
 
 const QStringList kYesNo = {QStringLiteral("Sim"), QStringLiteral("Não")};
+const QString kSelectedCompany = QStringLiteral("A Empresa Seleccionada");
+const QString kAllCompanies = QStringLiteral("Todas as Empresas");
 
 void show(const QList<Upgrade::Notice> &notices)
 {
@@ -36,10 +40,10 @@ void upgradeOne(const Companies::Company &company)
 
 } // namespace
 
-bool create(QWidget *parent)
+QString create(QWidget *parent)
 {
     frmCriaEmpresa form({}, parent);
-    return form.exec() == QDialog::Accepted;
+    return form.exec() == QDialog::Accepted ? form.code() : QString();
 }
 
 bool change(QWidget *parent, const QString &code)
@@ -68,15 +72,23 @@ bool remove(QWidget *, const QString &code)
     }
 }
 
-bool upgrade(QWidget *parent, const Companies::Company &selected, bool all,
+bool upgrade(QWidget *parent, const std::optional<Companies::Company> &selected,
              const QList<Companies::Company> &listed)
 {
     MainMod &state = mainMod();
+    bool all = true;
+    if (selected) {
+        const int choice = state.showAlert(QStringLiteral("Actualizar?"),
+                                           {kSelectedCompany, kAllCompanies, QStringLiteral("Cancelar")});
+        if (choice == 3)
+            return false;
+        all = choice == 2;
+    }
     if (state.showAlert(Upgrade::kOthersMustStop + QStringLiteral("\nConfirma?"), kYesNo) != 1)
         return false;
     try {
         if (!all) {
-            upgradeOne(selected);
+            upgradeOne(*selected);
             return true;
         }
         QList<Upgrade::Company> companies;
@@ -103,6 +115,17 @@ bool upgrade(QWidget *parent, const Companies::Company &selected, bool all,
     }
 }
 
+void upgradeCurrent()
+{
+    const MainMod &state = mainMod();
+    try {
+        upgradeOne({state.companyCode, state.companyName});
+    } catch (const DbError &error) {
+        QApplication::restoreOverrideCursor();
+        showError(error);
+    }
+}
+
 bool resetInstallation(QWidget *)
 {
     MainMod &state = mainMod();
@@ -118,24 +141,46 @@ bool resetInstallation(QWidget *)
     }
 }
 
-bool checkVersionOnOpen(QWidget *, const Companies::Company &company, bool sysAdmin, bool mayUpgrade)
+namespace {
+
+std::optional<Companies::Company> selectedIn(const FrmSelEmpresas &list)
 {
-    MainMod &state = mainMod();
-    try {
-        const Upgrade::VersionCheck check =
-            Upgrade::checkCompanyVersion(*state.sql, companyDatabaseName(company.code), sysAdmin);
-        show(check.notices);
-        if (!check.mayOpen())
-            return false;
-        if (check.state == Upgrade::VersionState::DatabaseOlder && mayUpgrade
-            && state.showAlert(Upgrade::kAskUpgrade, kYesNo) == 1)
-            upgradeOne(company);
-        return true;
-    } catch (const DbError &error) {
-        QApplication::restoreOverrideCursor();
-        showError(error);
-        return false;
-    }
+    const auto entry = list.selectedCompany();
+    return entry ? std::optional(entry->company) : std::nullopt;
 }
+
+const CompanyListRegistration createAction(QStringLiteral("criar"), [](FrmSelEmpresas &list) {
+    const QString code = create(&list);
+    if (code.isEmpty())
+        return;
+    list.reload();
+    list.selectCompany(code);
+});
+
+const CompanyListRegistration changeAction(QStringLiteral("alterar"), [](FrmSelEmpresas &list) {
+    if (const auto company = selectedIn(list); company && change(&list, company->code))
+        list.reload();
+});
+
+const CompanyListRegistration removeAction(QStringLiteral("eli"), [](FrmSelEmpresas &list) {
+    if (const auto company = selectedIn(list); company && remove(&list, company->code))
+        list.reload();
+});
+
+const CompanyListRegistration upgradeAction(QStringLiteral("mnuacttodas"), [](FrmSelEmpresas &list) {
+    QList<Companies::Company> listed;
+    for (const CompanyListEntry &entry : list.companies())
+        listed << entry.company;
+    upgrade(&list, selectedIn(list), listed);
+});
+
+const CompanyListRegistration resetAction(QStringLiteral("mnuRepoeSitInicial"), [](FrmSelEmpresas &list) {
+    if (resetInstallation(&list))
+        list.reload();
+});
+
+const MenuRegistration upgradeCurrentItem(QStringLiteral("mnuActDataBase"), [](WMenu &) { upgradeCurrent(); });
+
+} // namespace
 
 } // namespace Zv::Ui::CompanyActions

@@ -2,8 +2,8 @@
 
 #include "app/session.h"
 #include "db/companies.h"
-#include "ui/db/companyactions.h"
 #include "db/databases.h"
+#include "ui/app/frmselempresas.h"
 #include "ui/db/frmcriaempresa.h"
 #include "db/sql.h"
 
@@ -30,6 +30,7 @@ protected:
     {
         mainMod().message = {}; // they refer to this test's variables
         mainMod().alert = {};
+        mainMod().admin = mainMod().sysAdmin = false;
         DbTest::TearDown();
     }
     template<typename T>
@@ -69,34 +70,61 @@ TEST_P(CompanyScreen, CreatesWithTheProposedCodeAndChangesFlags)
     EXPECT_TRUE(Companies::find(sql(), "1")->principal);
 }
 
-TEST_P(CompanyScreen, DeleteAsksFirstAndVersionCheckGuardsTheOpening)
+// The company list's actions as registered: delete asks first; the upgrade asks which databases
+// and skips one that a newer program upgraded; reset refuses while companies exist.
+TEST_P(CompanyScreen, CompanyListActions)
 {
+    MainMod &state = mainMod();
+    state.loginName = sql().engine().authenticate(sql().credentials());
+    state.admin = state.sysAdmin = true;
+    Sql::exec(sql().database(kConfigDatabase),
+              "INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) VALUES (?, 1, 1)", {state.loginName});
     ASSERT_EQ(Companies::create(sql(), {"1", "Alfa"}, "ana").toStdString(), "");
+    ASSERT_EQ(Companies::create(sql(), {"2", "Beta"}, "ana").toStdString(), "");
     QStringList asked;
-    int answer = 2; // "Não"
-    mainMod().alert = [&](const QString &text, const QStringList &) {
-        asked << text;
-        return answer;
+    QList<int> answers;
+    state.alert = [&](const QString &text, const QStringList &buttons) {
+        asked << text + "[" + buttons.join('/') + "]";
+        return answers.isEmpty() ? 2 : answers.takeFirst();
     };
-    EXPECT_FALSE(Ui::CompanyActions::remove(nullptr, "1"));
-    EXPECT_TRUE(Companies::find(sql(), "1").has_value());
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith("Pretende Eliminar a Empresa 1 - Alfa?"));
+    auto *list = new Ui::FrmSelEmpresas;
+    const std::unique_ptr<QWidget> owner(list);
+    for (const char *name : {"criar", "alterar", "eli", "mnuacttodas", "mnuRepoeSitInicial"})
+        EXPECT_TRUE(list->adminAction(name)->isEnabled()) << name;
+    ASSERT_TRUE(list->selectCompany("1"));
 
-    {
-        const QSqlDatabase db = sql().database(companyDatabaseName("1"));
-        Sql::exec(db, "UPDATE Actualiza SET Versao = ?", {"999900000000"});
-        EXPECT_FALSE(Ui::CompanyActions::checkVersionOnOpen(nullptr, {"1", "Alfa"}, true, true));
-        EXPECT_EQ(messages.join('|').toStdString(),
-                  "A Versão do Aplicativo Encontra-se Desactualizada!\nContacte o Administrador do Sistema!");
-        Sql::exec(db, "UPDATE Actualiza SET Versao = ?", {"000000010000"});
-        answer = 1; // "Sim": upgrade now
-        EXPECT_TRUE(Ui::CompanyActions::checkVersionOnOpen(nullptr, {"1", "Alfa"}, false, true));
-        EXPECT_EQ(asked.last().toStdString(), "Quer Actualizar a Base de Dados?");
-        EXPECT_EQ(Databases::readVersion(db, sql().dialect()), Databases::programVersion());
-    }
-    EXPECT_TRUE(Ui::CompanyActions::remove(nullptr, "1"));
+    list->adminAction("eli")->trigger(); // "Não"
+    EXPECT_TRUE(asked.value(0).startsWith("Pretende Eliminar a Empresa 1 - Alfa?"));
+    EXPECT_EQ(list->companies().size(), 2);
+
+    // Company 2 was upgraded by a newer program; company 1 is behind.
+    Sql::exec(sql().database(companyDatabaseName("2")), "UPDATE Actualiza SET Versao = ?", {"999900000000"});
+    Sql::exec(sql().database(companyDatabaseName("1")), "UPDATE Actualiza SET Versao = ?", {"000000010000"});
+    asked.clear();
+    messages.clear();
+    answers = {2, 1}; // "Todas as Empresas", "Sim"
+    list->adminAction("mnuacttodas")->trigger();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].toStdString(), "Actualizar?[A Empresa Seleccionada/Todas as Empresas/Cancelar]");
+    EXPECT_TRUE(asked[1].endsWith("usa-las!\nConfirma?[Sim/Não]"));
+    EXPECT_EQ(messages.join('|').toStdString(),
+              "Não pode Actualizar a Empresa Beta porque têm o aplicativo desactualizado!\n"
+              "Saia por favor e actualize o programa!|Actualização Efectuada!");
+    EXPECT_EQ(Databases::readVersion(sql().database(companyDatabaseName("1")), sql().dialect()),
+              Databases::programVersion());
+    EXPECT_EQ(Databases::readVersion(sql().database(companyDatabaseName("2")), sql().dialect()), "999900000000");
+
+    messages.clear();
+    answers = {1};
+    list->adminAction("mnuRepoeSitInicial")->trigger();
+    EXPECT_TRUE(messages.join('|').startsWith("Existem Empresas Criadas:"));
+    EXPECT_TRUE(sql().CheckDatabase(kConfigDatabase));
+
+    answers = {1}; // "Sim"
+    list->adminAction("eli")->trigger();
     EXPECT_FALSE(sql().CheckDatabase(companyDatabaseName("1")));
+    ASSERT_EQ(list->companies().size(), 1);
+    EXPECT_EQ(list->companies().first().company.code.toStdString(), "2");
 }
 
 ZV_DB_TEST_SUITE(CompanyScreen);
