@@ -64,10 +64,11 @@ void bareInsert(benchmark::State &state)
         QTemporaryDir dir;
         auto sql = embedded(dir);
         Databases::createCompanyDatabase(*sql, QStringLiteral("Zelvoranta1"));
-        const QSqlDatabase db = sql->database(QStringLiteral("Zelvoranta1"));
         QElapsedTimer timer;
         timer.start();
         {
+            // The handle goes before the connections close.
+            const QSqlDatabase db = sql->database(QStringLiteral("Zelvoranta1"));
             TransactionGuard guard(db);
             QSqlQuery insert(db);
             const QString statement = QStringLiteral(
