@@ -182,6 +182,21 @@ QList<TableDef> build()
     d.fields << memo("Observacoes", "Observações");
     all << d;
 
+    // Layouts of employee import files: the field list is edited by their own record screen.
+    d = base("TemplatesImportacao", "Modelos de Importação", "TemplatesImpEmpregados", 2);
+    d.menuName = QStringLiteral("mnuTabTemplateImport");
+    d.printMenu.clear();
+    d.fields = {option("TipoFicheiro", "Tipo de Ficheiro", "T:Ficheiro de Texto;E:Livro Excel;"),
+                option("SeparadorRegisto", "Separador de Registo",
+                       "13:CR(Enter);10:LF(Quebra Linha);10+13:CR/LF;O:Outro;"),
+                text("SeparadorRegistoOutro", "Outro Separador de Registo"),
+                option("SeparadorCampo", "Separador de Campo", "tab:TAB;O:Outro;"),
+                text("SeparadorCampoOutro", "Outro Separador de Campo"),
+                text("DelimitadorCampo", "Delimitador de Texto"),
+                makeField("ComprimentoRegisto", "Comprimento do Registo", FieldKind::Integer),
+                makeField("LinhaInicial", "Linha Inicial", FieldKind::Integer)};
+    all << d;
+
     d = base("Calendario", "Calendário", "Calendario", 0);
     d.codeColumn.clear();
     d.fields.clear();

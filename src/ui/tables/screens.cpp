@@ -4,6 +4,7 @@
 #include "ui/schedules/frmtabexcepcoesins.h"
 #include "ui/schedules/frmtabtiposhorariosins.h"
 #include "ui/tables/frmtabempregadosins.h"
+#include "ui/tables/frmtabtemplatesimpempregadosins.h"
 #include "ui/tables/recordscreen.h"
 
 namespace Zv::Ui {
@@ -22,6 +23,8 @@ RecordScreen *openRecordScreen(const Tables::TableDef &def, Tables::Mode mode,
         screen = new FrmTabCalendarioIns(mode, row.numRegisto, parent);
     } else if (table == QLatin1String("Excepcoes")) {
         screen = new FrmTabExcepcoesIns(mode, row.numRegisto, parent);
+    } else if (table == QLatin1String("TemplatesImportacao")) {
+        screen = new FrmTabTemplatesImpEmpregadosIns(mode, row.numRegisto, parent);
     } else {
         auto *generic = new TableRecordScreen(def, mode, row.numRegisto, parent);
         generic->build(def.fields);

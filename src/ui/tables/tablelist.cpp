@@ -68,8 +68,15 @@ TableListScreen::TableListScreen(const Tables::TableDef &def, QWidget *parent)
     layout->addLayout(buttons);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { change(); });
 
-    resize(720, 460);
+    resize(sizeHint());
     reload();
+}
+
+QSize TableListScreen::sizeHint() const
+{
+    // Lists of many columns (holidays, exceptions) get more width.
+    const int columns = m_list->columnCount();
+    return {columns > 3 ? 980 : 720, 460};
 }
 
 bool TableListScreen::allowed(const QString &control)

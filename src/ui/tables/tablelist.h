@@ -36,6 +36,8 @@ public:
     void selectRow(qint64 numRegisto);
     // The record screen opened last (while it is open).
     RecordScreen *openRecord() const { return m_record; }
+    // Room for the columns: the main window opens screens at this size.
+    QSize sizeHint() const override;
 
 private:
     void open(Tables::Mode mode);

@@ -4,7 +4,9 @@
 #include "db/sql.h"
 #include "ui/schedules/frmtabexcepcoesins.h"
 #include "ui/schedules/frmtabtiposhorariosins.h"
+#include "ui/app/wmenu.h"
 #include "ui/tables/frmtabempregadosins.h"
+#include "ui/tables/frmtabtemplatesimpempregadosins.h"
 #include "ui/tables/tablelist.h"
 #include "users/passwordcipher.h"
 
@@ -235,6 +237,37 @@ TEST_P(EmployeeScreen, Screenshots)
     tabWidget->setCurrentIndex(1);
     QApplication::processEvents();
     type->grab().save(QDir(folder).filePath("schedule-rules.png"));
+    type->close();
+
+    for (const auto &[code, name] : QList<std::pair<const char *, const char *>>{
+             {"00001", "Ana Margarida Sousa"}, {"00002", "Bruno Filipe Costa"}, {"00003", "Carla Mendes"}})
+        insert("Empregados", {{"Codigo", code}, {"Nome", QString::fromUtf8(name)}, {"TipoHorario", "0001"}});
+    auto *exception = new FrmTabExcepcoesIns(Tables::Mode::New);
+    exception->show();
+    ScreenTest::type(child(exception, "edatData"), "05-08-2024");
+    ScreenTest::type(child(exception, "edatDataFim"), "09-08-2024");
+    ScreenTest::type(child(exception, "txtEmpregado"), "1");
+    ScreenTest::type(child(exception, "txtFaltaUsar"), "1");
+    ScreenTest::type(child(exception, "txtDescricao"), "Consulta médica");
+    QApplication::processEvents();
+    exception->grab().save(QDir(folder).filePath("exception.png"));
+    exception->close();
+
+    auto *layout = new FrmTabTemplatesImpEmpregadosIns(Tables::Mode::New);
+    layout->show();
+    QApplication::processEvents();
+    layout->grab().save(QDir(folder).filePath("import-layout.png"));
+    layout->close();
+
+    // The lists in the main window (last: closing it leaves the company).
+    auto *main = new WMenu;
+    main->resize(1100, 700);
+    main->show();
+    main->runMenuItem(QStringLiteral("mnuTabEmpregados"));
+    main->runMenuItem(QStringLiteral("mnuTabFaltas"));
+    QApplication::processEvents();
+    main->grab().save(QDir(folder).filePath("main-lists.png"));
+    main->close();
 }
 
 ZV_DB_TEST_SUITE(EmployeeScreen);

@@ -5,13 +5,17 @@
 #include "db/sql.h"
 #include "reports/reportdocument.h"
 #include "tables/tablestore.h"
+#include "ui/app/wmenu.h"
 #include "ui/tables/cpesqtabelas.h"
+#include "ui/tables/frmtabtemplatesimpempregadosins.h"
 #include "ui/tables/recordscreen.h"
 #include "ui/tables/tablelist.h"
 #include "ui/widgets/optionlistbox.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 using namespace Zv;
@@ -246,6 +250,96 @@ TEST_P(TableScreens, PrintedListing)
     EXPECT_TRUE(pages.last().contains("0080"));
     EXPECT_TRUE(pages.last().contains("Código"));
     mainMod().presentReport = nullptr;
+}
+
+TEST_P(TableScreens, EveryTableOpensFromTheMainWindowMenu)
+{
+    auto *main = new WMenu;
+    const QList<std::pair<const char *, const char *>> items{
+        {"mnuTabEmpregados", "frmTabEmpregados"},
+        {"mnuTabTiposHorarios", "frmTabTiposHorarios"},
+        {"mnuTabCalendario", "frmTabCalendario"},
+        {"mnuTabExcepcoes", "frmTabExcepcoes"},
+        {"mnuTabEstabelecimentos", "frmTabEstabelecimentos"},
+        {"mnuTabDepartamentos", "frmTabDepartamentos"},
+        {"mnuTabSeccoes", "frmTabSeccoes"},
+        {"mnuTabFaltas", "frmTabFaltas"},
+        {"mnuTabJustifica", "frmTabJustifica"},
+        {"mnuTabDistritos", "frmTabDistritos"},
+        {"mnuTabConcelhos", "frmTabConcelhos"},
+        {"mnuTabFreguesias", "frmTabFreguesias"},
+        {"mnuTabTemplateImport", "frmTabTemplatesImpEmpregados"}};
+    for (const auto &[item, form] : items) {
+        EXPECT_TRUE(main->menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+        main->runMenuItem(QString::fromLatin1(item));
+        EXPECT_TRUE(main->findScreen(QString::fromLatin1(form))) << item;
+    }
+    EXPECT_EQ(main->workspace()->subWindowList().size(), items.size());
+
+    // Each listing item prints its table.
+    Reports::DocumentPtr printed;
+    mainMod().presentReport = [&](const Reports::DocumentPtr &document, Reports::ReportOutput) {
+        printed = document;
+        return true;
+    };
+    insert("Faltas", {{"Codigo", "01"}, {"Descricao", "Férias"}});
+    insert("Calendario", {{"Ano", 0}, {"Mes", 12}, {"Dia", 25}, {"Descricao", "Natal"}});
+    answers = {1, 1};
+    main->runMenuItem(QStringLiteral("mnuImpTabFaltas"));
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(ZvTest::pdfText(*printed).contains(QStringLiteral("Férias")));
+    printed.reset();
+    main->runMenuItem(QStringLiteral("mnuImpTabCalendario"));
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(ZvTest::pdfText(*printed).contains(QStringLiteral("Natal")));
+    main->runMenuItem(QStringLiteral("mnuImpTabEmpregados"));
+    EXPECT_EQ(messages.last(), "Informação :|Não Existem Registos a Imprimir!");
+    for (const char *item : {"mnuImpTabTiposHorarios", "mnuImpTabExcepcoes", "mnuImpTabEstabelecimentos",
+                             "mnuImpTabDepartamentos", "mnuImpTabSeccoes", "mnuImpTabJustifica",
+                             "mnuImpTabDistritos", "mnuImpTabConcelhos", "mnuImpTabFreguesias"})
+        EXPECT_TRUE(main->menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+    mainMod().presentReport = nullptr;
+    main->close();
+}
+
+TEST_P(TableScreens, ImportLayoutWithItsFieldList)
+{
+    TableListScreen *list = listOf("TemplatesImportacao");
+    click(list, "cmdAdicionar");
+    auto *screen = qobject_cast<FrmTabTemplatesImpEmpregadosIns *>(record("frmTabTemplatesImpEmpregadosIns"));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Modelos de Importação - Criação de Registos :"));
+    click(screen, "cmdUlt");
+    EXPECT_EQ(textOf(screen, "txtCodigo"), "01");
+    type(child(screen, "txtDescricao"), "Ficheiro do RH");
+
+    // Delimited text with "Outro" and no character: refused, nothing lost.
+    child<OptionListBox>(screen, "eselTipoFicheiro")->setCurrentKey("T");
+    child<OptionListBox>(screen, "eselSeparadorCampo")->setCurrentKey("O");
+    QTableWidget *fields = screen->fieldList();
+    ASSERT_GE(fields->rowCount(), 2);
+    EXPECT_EQ(fields->item(1, 2)->text(), "Nome");
+    fields->item(1, 0)->setCheckState(Qt::Checked);
+    fields->item(1, 3)->setData(Qt::EditRole, 4);
+    click(screen, "cmdGravar");
+    EXPECT_EQ(messages.value(0), "Atenção:|Tem que definir o separador de campo!");
+    ASSERT_EQ(record("frmTabTemplatesImpEmpregadosIns"), screen);
+    EXPECT_EQ(fields->item(1, 3)->data(Qt::EditRole).toInt(), 4);
+    type(child(screen, "txtSeparadorCampoOutro"), ";");
+    click(screen, "cmdGravar");
+    EXPECT_FALSE(record("frmTabTemplatesImpEmpregadosIns"));
+    EXPECT_EQ(cells(list->list(), 0), QStringList{"01"});
+
+    // Opened again: the field list as it was saved.
+    click(list, "cmdAlterar");
+    screen = qobject_cast<FrmTabTemplatesImpEmpregadosIns *>(record("frmTabTemplatesImpEmpregadosIns"));
+    ASSERT_TRUE(screen);
+    const QList<Tables::ImportField> saved = screen->importFields();
+    EXPECT_TRUE(saved[1].active);
+    EXPECT_EQ(saved[1].posicao, 4);
+    EXPECT_FALSE(saved[0].active);
+    EXPECT_EQ(textOf(screen, "txtSeparadorCampoOutro"), ";");
+    screen->close();
 }
 
 ZV_DB_TEST_SUITE(TableScreens);
