@@ -43,6 +43,7 @@ public:
     // Server time. Tests replace the clock with setClock().
     QDateTime now();
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    bool hasClock() const { return bool(m_clock); }
 
 private:
     QString connectionName(const QString &database) const;

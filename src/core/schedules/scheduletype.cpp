@@ -200,10 +200,16 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
         for (const QString &column : settingColumns())
             common << type.settings.value(column, defaultSettings().value(column));
         // The rows of one type share one identifier for the synchronisation between sites.
-        common << Tables::stampNow() << mainMod().login << EDiv::GetGUID();
+        common << Tables::stampNow(db) << mainMod().login << EDiv::GetGUID();
 
         const QString insert = Sql::insertSql(kTable, columns, QVariantList(columns.size())).sql;
-        auto write = [&](const QVariantList &own) { Sql::exec(db, insert, own + common); };
+        // Every row through one prepared statement.
+        QList<QVariantList> batch(columns.size());
+        auto write = [&](const QVariantList &own) {
+            const QVariantList row = own + common;
+            for (int i = 0; i < row.size(); ++i)
+                batch[i] << row[i];
+        };
         if (periods.isEmpty()) {
             // No period yet: one row keeps the settings; weekday 0 never matches a day.
             write({code, type.descricao, 0, 0, 0, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, 0, 0});
@@ -216,6 +222,7 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
                    p.exception ? p.dataIni : kEmpty, p.exception ? p.dataFim : kEmpty,
                    p.descricao, p.atraso, p.intervalo});
         }
+        Sql::execBatch(db, insert, batch);
         transaction.commit();
     }
     Tables::logTableAction(Tables::modeKey(mode), code + QStringLiteral(" - ") + type.descricao,

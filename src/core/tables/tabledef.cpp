@@ -44,16 +44,6 @@ QString titleSuffix(Mode mode)
 
 namespace {
 
-const QString kConcelhos = QStringLiteral(" é Utilizado na Tabela de Concelhos!");
-const QString kFreguesias = QStringLiteral(" é Utilizado na Tabela de Freguesias!");
-const QString kCalendario = QStringLiteral(" é Utilizado na Tabela de Calendário!");
-const QString kEstabelecimentos = QStringLiteral(" é Utilizado na Tabela de Estabelecimentos!");
-const QString kTiposHorarios = QStringLiteral(" é Utilizado na Tabela de Tipos de Horários!");
-const QString kMovimentos = QStringLiteral(" é Utilizado nos Movimentos!");
-const QString kExcepcoes = QStringLiteral(" é Utilizado nas Excepções!");
-const QString kEmpregados = QStringLiteral(" é Utilizado nos Empregados!");
-const QString kTabelaEmpregados = QStringLiteral(" é Utilizado na Tabela de Empregados!");
-
 FieldDef text(const char *column, const char *label)
 {
     return makeField(column, label);
@@ -108,8 +98,19 @@ TableDef base(const char *table, const char *caption, const char *forms, int wid
     return d;
 }
 
+// Built on first use, which may come while static objects are still being made (the menu
+// registrations): only literals and locals here, no objects of namespace scope.
 QList<TableDef> build()
 {
+    const QString kConcelhos = QStringLiteral(" é Utilizado na Tabela de Concelhos!");
+    const QString kFreguesias = QStringLiteral(" é Utilizado na Tabela de Freguesias!");
+    const QString kCalendario = QStringLiteral(" é Utilizado na Tabela de Calendário!");
+    const QString kEstabelecimentos = QStringLiteral(" é Utilizado na Tabela de Estabelecimentos!");
+    const QString kTiposHorarios = QStringLiteral(" é Utilizado na Tabela de Tipos de Horários!");
+    const QString kMovimentos = QStringLiteral(" é Utilizado nos Movimentos!");
+    const QString kExcepcoes = QStringLiteral(" é Utilizado nas Excepções!");
+    const QString kEmpregados = QStringLiteral(" é Utilizado nos Empregados!");
+    const QString kTabelaEmpregados = QStringLiteral(" é Utilizado na Tabela de Empregados!");
     const QString distrito = QStringLiteral("Distrito");
     const QString concelho = QStringLiteral("Concelho");
     const QString freguesia = QStringLiteral("Freguesia");

@@ -5,6 +5,7 @@
 #include "app/mainmod.h"
 #include "db/catalog.h"
 #include "db/sql.h"
+#include "db/sqldialect.h"
 #include "db/transaction.h"
 
 #include <QSqlField>
@@ -79,11 +80,17 @@ QVariantMap rowOf(const QSqlQuery &query, const QString &table)
     return row;
 }
 
-QString stampNow()
+QString stampNow(const QSqlDatabase &db)
 {
     MainMod &state = mainMod();
-    const QDateTime now = state.sql ? state.sql->now() : QDateTime::currentDateTime();
-    return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // Asked on the open connection: the server's own clock service opens a connection of its
+    // own each time (tens of milliseconds on PostgreSQL). A clock set by a test still rules.
+    if (!state.sql || state.sql->hasClock())
+        return (state.sql ? state.sql->now() : QDateTime::currentDateTime())
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return Sql::scalar(db, QStringLiteral("SELECT CAST(%1 AS varchar(19))").arg(state.sql->dialect().now()))
+        .toString()
+        .left(19);
 }
 
 QVector<ListRow> loadList(const QSqlDatabase &db, const SqlDialect &dialect, const TableDef &def)
@@ -223,7 +230,7 @@ SaveResult save(const QSqlDatabase &db, const TableDef &def, const SaveRequest &
                 values << it.value();
         }
         columns << QStringLiteral("DataSys") << QStringLiteral("Utilizador");
-        values << stampNow() << mainMod().login;
+        values << stampNow(db) << mainMod().login;
         if (request.mode == Mode::New) {
             if (table.hasColumn(QStringLiteral("GUID"))) {
                 columns << QStringLiteral("GUID");

@@ -37,8 +37,9 @@ inline QString bindText(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-// The time written to DataSys (the server's clock) as the bound text "yyyy-MM-dd hh:mm:ss".
-QString stampNow();
+// The time written to DataSys (the server's clock) as the bound text "yyyy-MM-dd hh:mm:ss",
+// read on the connection the row is written on.
+QString stampNow(const QSqlDatabase &db);
 
 // The list screen's rows. Throws DbError.
 QVector<ListRow> loadList(const QSqlDatabase &db, const SqlDialect &dialect, const TableDef &def);
