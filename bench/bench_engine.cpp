@@ -6,6 +6,8 @@
 //
 //   bench_engine [--employees=N] [google benchmark options]
 
+#include "benchsupport.h"
+
 #include "db/csql.h"
 #include "db/databases.h"
 #include "db/serverurl.h"
@@ -29,6 +31,8 @@
 #include <memory>
 
 using namespace Zv;
+using ZvBench::insertRows;
+using ZvBench::seconds;
 
 namespace {
 
@@ -45,24 +49,6 @@ struct Server
     qint64 rows = 0;
 };
 std::vector<std::unique_ptr<Server>> gServers;
-
-void insertRows(const QSqlDatabase &db, const QString &head, int columns,
-                const std::vector<QVariantList> &rows)
-{
-    const QString marks =
-        QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    // A few hundred values per statement: the SQLite driver looks each placeholder up by name.
-    const std::size_t perStatement = std::max<std::size_t>(1, 240 / std::size_t(columns));
-    for (std::size_t i = 0; i < rows.size(); i += perStatement) {
-        QStringList groups;
-        QVariantList values;
-        for (std::size_t j = i; j < std::min(rows.size(), i + perStatement); ++j) {
-            groups << marks;
-            values += rows[j];
-        }
-        Sql::exec(db, head + groups.join(QStringLiteral(", ")), values);
-    }
-}
 
 // The company: one schedule type (two periods Monday to Friday), a national holiday, a few
 // absences, and four punches per working day registered the way the clock stores them.
@@ -189,11 +175,6 @@ const QString kEngineColumnsText = QStringLiteral(
     "EntraSai, HoraIniPeriodo, HoraFimPeriodo, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
     "TipoHorario, TipoHorarioDesc, Forcado, Proveniencia");
 
-double seconds(QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 // Times `work` and, in the same iteration, the baselines; reports the work's time and ratios.
 template<typename Work>
 void measure(benchmark::State &state, Server &server, Work work)
@@ -293,17 +274,13 @@ std::unique_ptr<Server> sqliteServer()
 
 std::unique_ptr<Server> postgresServer()
 {
-    const QString base = qEnvironmentVariable("ZV_TEST_PG");
-    if (base.isEmpty())
+    const auto pg = ZvBench::postgresServer(QStringLiteral("bench"));
+    if (!pg)
         return nullptr;
-    const QUrl url(base);
-    QUrl server(base);
-    server.setUserInfo(QString());
-    server.setQuery(QStringLiteral("dbprefix=bench%1_").arg(QCoreApplication::applicationPid()));
     auto s = std::make_unique<Server>();
     s->name = QStringLiteral("PostgreSQL");
-    const Credentials admin{url.userName(), url.password(), false};
-    s->sql = std::make_unique<CSql>(*ServerUrl::parse(server.toString()), admin);
+    const Credentials admin = pg->admin;
+    s->sql = std::make_unique<CSql>(*ServerUrl::parse(pg->url), admin);
     s->sql->engine().authenticate(admin);
     return s;
 }

@@ -6,6 +6,8 @@
 //
 //   bench_masterdata [--employees=N] [google benchmark options]
 
+#include "benchsupport.h"
+
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "db/csql.h"
@@ -22,13 +24,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 
 using namespace Zv;
+using ZvBench::insertRows;
+using ZvBench::seconds;
 
 namespace {
 
@@ -72,21 +75,6 @@ QSqlDatabase company()
     return mainMod().sql->database(mainMod().companyDbName);
 }
 
-void insertRows(const QSqlDatabase &db, const QString &head, int columns, const std::vector<QVariantList> &rows)
-{
-    const QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    const std::size_t perStatement = std::max<std::size_t>(1, 240 / std::size_t(columns));
-    for (std::size_t i = 0; i < rows.size(); i += perStatement) {
-        QStringList groups;
-        QVariantList values;
-        for (std::size_t j = i; j < std::min(rows.size(), i + perStatement); ++j) {
-            groups << marks;
-            values += rows[j];
-        }
-        Sql::exec(db, head + groups.join(QStringLiteral(", ")), values);
-    }
-}
-
 void fillCompany()
 {
     MainMod &state = mainMod();
@@ -126,11 +114,6 @@ void fillCompany()
     insertRows(db, QStringLiteral("INSERT INTO MovHorario (Empregado, Data, Hora, EntraSai, TipoHorario) VALUES "),
                5, rows);
     guard.commit();
-}
-
-double seconds(QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 // Times `work` and `baseline` in each iteration; reports the work's time, the baseline's and
@@ -353,17 +336,13 @@ std::unique_ptr<Server> sqliteServer()
 
 std::unique_ptr<Server> postgresServer()
 {
-    const QString base = qEnvironmentVariable("ZV_TEST_PG");
-    if (base.isEmpty())
+    const auto pg = ZvBench::postgresServer(QStringLiteral("benchmd"));
+    if (!pg)
         return nullptr;
-    const QUrl url(base);
-    QUrl server(base);
-    server.setUserInfo(QString());
-    server.setQuery(QStringLiteral("dbprefix=benchmd%1_").arg(QCoreApplication::applicationPid()));
     auto s = std::make_unique<Server>();
     s->name = QStringLiteral("PostgreSQL");
-    s->url = server.toString();
-    s->admin = {url.userName(), url.password(), false};
+    s->url = pg->url;
+    s->admin = pg->admin;
     return s;
 }
 

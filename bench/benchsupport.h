@@ -1,0 +1,64 @@
+#pragma once
+
+// What the benchmark programs share: filling tables fast and finding the PostgreSQL server.
+
+#include "db/dbengine.h"
+#include "db/sql.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace ZvBench {
+
+// Inserts rows with multi-row INSERTs: `head` is "INSERT INTO T (a, b) VALUES ", each row holds
+// `columns` values. A few hundred values per statement: the SQLite driver looks each placeholder
+// up by name.
+inline void insertRows(const QSqlDatabase &db, const QString &head, int columns,
+                       const std::vector<QVariantList> &rows)
+{
+    const QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
+    const std::size_t perStatement = std::max<std::size_t>(1, 240 / std::size_t(columns));
+    for (std::size_t i = 0; i < rows.size(); i += perStatement) {
+        QStringList groups;
+        QVariantList values;
+        for (std::size_t j = i; j < std::min(rows.size(), i + perStatement); ++j) {
+            groups << marks;
+            values += rows[j];
+        }
+        Zv::Sql::exec(db, head + groups.join(QStringLiteral(", ")), values);
+    }
+}
+
+// The PostgreSQL server of ZV_TEST_PG with a database prefix of this run, and its
+// administrator; nullopt when the variable is not set.
+struct PgServer
+{
+    QString url;
+    Zv::Credentials admin;
+};
+inline std::optional<PgServer> postgresServer(const QString &prefix)
+{
+    const QString base = qEnvironmentVariable("ZV_TEST_PG");
+    if (base.isEmpty())
+        return std::nullopt;
+    const QUrl url(base);
+    QUrl server(base);
+    server.setUserInfo(QString());
+    server.setQuery(QStringLiteral("dbprefix=%1%2_").arg(prefix).arg(QCoreApplication::applicationPid()));
+    return PgServer{server.toString(), {url.userName(), url.password(), false}};
+}
+
+inline double seconds(QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace ZvBench
