@@ -160,6 +160,8 @@ Tables::SaveResult saveException(const QSqlDatabase &db, ExceptionRecord excepti
     request.mode = mode;
     request.numRegisto = numRegisto;
     request.values = columnsOf(exception);
+    if (mode == Tables::Mode::New)
+        request.values.insert(QStringLiteral("Quadro"), QString()); // kept as it is on a change
     if (document.kind == DocumentChange::Replace) {
         request.values.insert(QStringLiteral("Documento"), document.content);
         request.values.insert(QStringLiteral("DocName"), document.fileName);
@@ -217,6 +219,7 @@ Tables::SaveResult insertQuickException(const QSqlDatabase &db, const QString &e
     request.values = columnsOf(e);
     request.values.insert(QStringLiteral("Documento"), QVariant(QMetaType::fromType<QByteArray>()));
     request.values.insert(QStringLiteral("DocName"), QString());
+    request.values.insert(QStringLiteral("Quadro"), QString()); // no meaning given to it here
     request.duplicateCheck = [e](const QSqlDatabase &db) { return duplicate(db, e, 0); };
     request.logCaption = QStringLiteral("Marcação de Excepção");
     request.logContent = dateShown(e.data) + QStringLiteral(" - ") + employee + QStringLiteral(" - ") + e.descricao;

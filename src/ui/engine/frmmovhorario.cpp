@@ -8,6 +8,7 @@
 #include "engine/enginetime.h"
 #include "ui/app/menuregistry.h"
 #include "ui/engine/frmmovhorarioproc.h"
+#include "ui/schedules/frmmarcaexcepcao.h"
 #include "ui/widgets/optionlistbox.h"
 
 #include <QCheckBox>
@@ -532,6 +533,15 @@ frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empreg
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
     fechar->setObjectName(QStringLiteral("cmdFechar"));
     botoes->addWidget(cmdEliminar);
+    // An exception (an authorised absence window) for this employee and day.
+    auto *cmdExcepcao = new QPushButton(QStringLiteral("Marcar Excepção..."), this);
+    cmdExcepcao->setObjectName(QStringLiteral("cmdMarcaExcepcao"));
+    botoes->addWidget(cmdExcepcao);
+    connect(cmdExcepcao, &QPushButton::clicked, this, [this] {
+        auto *excepcao = new Ui::FrmMarcaExcepcao(m_empregado, EngineTime::parseDate(m_data), this);
+        connect(excepcao, &QDialog::accepted, this, &frmMovHorarioPropriedadesDia::carrega);
+        excepcao->open();
+    });
     botoes->addStretch(1);
     botoes->addWidget(fechar);
     raiz->addLayout(botoes);

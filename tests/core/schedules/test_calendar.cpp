@@ -166,8 +166,8 @@ TEST_P(Calendar, QuickExceptionForOneEmployeeAndDay)
               "Para Indicar uma Hora de Fim Tem que Indicar a Hora Inicial!");
     ASSERT_FALSE(insertQuickException(db(), "00001", day, "07", "09:00", "10:30").refusal);
     EXPECT_EQ(column("SELECT Data || '|' || DataFim || '|' || HoraIni || '|' || HoraFim || '|' || Empregado || '|' "
-                     "|| FaltaUsar || '|' || Descricao || '|' || Estabelecimento FROM Excepcoes"),
-              QStringList{"2024-03-07|2024-03-07|09:00|10:30|00001|07|Consulta|"});
+                     "|| FaltaUsar || '|' || Descricao || '|' || Estabelecimento || '|' || Quadro FROM Excepcoes"),
+              QStringList{"2024-03-07|2024-03-07|09:00|10:30|00001|07|Consulta||"});
 }
 
 ZV_DB_TEST_SUITE(Calendar);

@@ -1,6 +1,7 @@
 #include "support/screentest.h"
 
 #include "db/sql.h"
+#include "ui/engine/frmmovhorario.h"
 #include "ui/schedules/frmmarcaexcepcao.h"
 #include "ui/schedules/frmtabexcepcoesins.h"
 #include "ui/schedules/frmtabtiposhorariosins.h"
@@ -232,15 +233,22 @@ TEST_P(ScheduleScreens, ExceptionWithDocumentAndQuickException)
     click(screen, "cmdGravar");
     EXPECT_EQ(column("SELECT Documento FROM Excepcoes"), QStringList{"<null>"});
 
-    // Quick exception of an employee's day.
-    auto *quick = new FrmMarcaExcepcao("00003", QDate(2024, 5, 7));
-    quick->show();
+    // Quick exception of an employee's day, from the day's detail.
+    insert("TiposHorarios", {{"Codigo", "0001"}, {"Descricao", "Normal"}, {"DiaSemana", 3}, {"Excepcao", 0},
+                             {"HoraIni", "09:00"}, {"HoraFim", "18:00"}});
+    insert("Empregados", {{"Codigo", "00003"}, {"Nome", "Rita"}, {"TipoHorario", "0001"}});
+    auto *day = new frmMovHorarioPropriedadesDia("00003", "2024-05-07");
+    day->show();
+    click(day, "cmdMarcaExcepcao");
+    QWidget *quick = window("frmMarcaExcepcao");
+    ASSERT_TRUE(quick);
     EXPECT_EQ(child<OptionListBox>(quick, "eselFalta")->currentKey(), "05");
     type(child(quick, "ehoraHoraIni"), "14");
     type(child(quick, "ehoraHoraFim"), "15:30");
     click(quick, "cmdGravar");
     EXPECT_EQ(column("SELECT Empregado || Data || HoraIni || HoraFim FROM Excepcoes WHERE Empregado = '00003'"),
               QStringList{"000032024-05-0714:0015:30"});
+    EXPECT_FALSE(window("frmMarcaExcepcao"));
 }
 
 ZV_DB_TEST_SUITE(ScheduleScreens);
