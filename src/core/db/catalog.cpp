@@ -180,7 +180,11 @@ QList<Table> companyTables()
                  QStringLiteral("DateFimPeriodo DESC"), QStringLiteral("Data DESC"),
                  QStringLiteral("Hora DESC"), QStringLiteral("DataSys DESC"),
                  QStringLiteral("EntraSai"), QStringLiteral("DateIniPeriodo")}},
-               {QStringLiteral("MovHorario11"), {QStringLiteral("EntraSai")}}});
+               {QStringLiteral("MovHorario11"), {QStringLiteral("EntraSai")}},
+               // The punch path reads an employee's punches of one date (direction, minimum
+               // time, open period, seconds of the minute): one index seek whatever the history.
+               {QStringLiteral("MovHorario_EmpregadoData"),
+                {QStringLiteral("Empregado"), QStringLiteral("Data"), QStringLiteral("Hora")}}});
     t << make("MovIntegra",
               QList<Column>{emp("Empregado"), si("TipoRegisto"), vc("Ano", 4), si("Mes"),
                             vc("DataIni", 10), vc("DataFim", 10), vc("HoraIni", 5), vc("HoraFim", 5),

@@ -2,6 +2,11 @@
 
 namespace Zv {
 
+SqlDialect SqlDialect::forConnection(const QSqlDatabase &db)
+{
+    return SqlDialect(db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite);
+}
+
 QString SqlDialect::limit(int rows) const
 {
     return QStringLiteral(" LIMIT %1").arg(rows);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,8 @@ class SqlDialect
 {
 public:
     explicit SqlDialect(Engine engine) : m_engine(engine) {}
+    // The dialect of an open connection (by its Qt driver).
+    static SqlDialect forConnection(const QSqlDatabase &db);
 
     Engine engine() const { return m_engine; }
     bool isSqlite() const { return m_engine == Engine::Sqlite; }

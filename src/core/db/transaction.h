@@ -6,6 +6,11 @@ namespace Zv {
 
 // Begins a transaction on construction; commit() makes it permanent. Leaving the scope without
 // commit() (an exception, an early return) rolls it back.
+//
+// Guards nest: a guard made while another guard of the same connection (and thread) is open joins
+// that transaction instead of beginning one. Its commit() then leaves the decision to the
+// outermost guard, and leaving it without commit() marks the whole transaction for rollback, so a
+// failure inside a nested write can never be committed half-done by an outer caller.
 class TransactionGuard
 {
 public:
@@ -14,10 +19,16 @@ public:
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
+    // Throws DbError when the commit fails, or when a nested guard ended without committing
+    // (the transaction is rolled back then).
     void commit();
+
+    // Whether a guard of this thread holds a transaction open on the connection.
+    static bool active(const QSqlDatabase &db);
 
 private:
     QSqlDatabase m_db;
+    bool m_outer = true;
     bool m_done = false;
 };
 

@@ -1,0 +1,126 @@
+#include "clock/receipt.h"
+
+#include "app/ediv.h"
+#include "app/mainmod.h"
+#include "clock/punchservice.h"
+#include "db/sql.h"
+#include "reports/cprinter.h"
+
+#include <QSqlQuery>
+
+namespace Zv::Clock {
+
+namespace {
+
+const QString kValue = QStringLiteral("<V>");
+const QString kRecord = QStringLiteral("<F>");
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+} // namespace
+
+QList<ReceiptField> parseReceiptLayout(const QString &campos)
+{
+    QList<ReceiptField> fields;
+    for (const QString &record : campos.split(kRecord, Qt::SkipEmptyParts)) {
+        const QStringList v = record.split(kValue);
+        if (v.size() < 10)
+            continue;
+        ReceiptField f;
+        f.CampoDesc = v.at(0);
+        f.Fonte = v.at(1);
+        f.Tamanho = v.at(2).toDouble();
+        f.Bold = v.at(3) == QLatin1String("1");
+        f.Italic = v.at(4) == QLatin1String("1");
+        f.Underline = v.at(5) == QLatin1String("1");
+        f.PosX = v.at(6).toDouble();
+        f.PosY = v.at(7).toDouble();
+        f.Align = v.at(8);
+        f.CampoKey = v.at(9).toInt();
+        fields << f;
+    }
+    return fields;
+}
+
+QString serializeReceiptLayout(const QList<ReceiptField> &fields)
+{
+    QString out;
+    for (const ReceiptField &f : fields)
+        out += QStringList{f.CampoDesc, f.Fonte, number(f.Tamanho), flag(f.Bold), flag(f.Italic),
+                           flag(f.Underline), number(f.PosX), number(f.PosY), f.Align,
+                           QString::number(f.CampoKey)}
+                   .join(kValue)
+               + kRecord;
+    return out;
+}
+
+QList<ReceiptField> loadReceiptLayout(const QSqlDatabase &db)
+{
+    const QVariant campos = Sql::scalar(
+        db, QStringLiteral("SELECT Campos FROM ConfiguraTaloes ORDER BY NumRegisto LIMIT 1"));
+    return campos.isValid() ? parseReceiptLayout(campos.toString()) : QList<ReceiptField>();
+}
+
+bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, Reports::ReportOutput output)
+{
+    const QList<ReceiptField> layout = loadReceiptLayout(db);
+    QStringList employee(8);
+    QSqlQuery q = Sql::exec(
+        db,
+        QStringLiteral(
+            "SELECT e.Codigo, e.Nome, COALESCE(e.Estabelecimento, ''), COALESCE(s.Descricao, ''), "
+            "COALESCE(e.Departamento, ''), COALESCE(d.Descricao, ''), COALESCE(e.Seccao, ''), "
+            "COALESCE(c.Descricao, '') FROM Empregados e "
+            "LEFT OUTER JOIN Estabelecimentos s ON s.Codigo = e.Estabelecimento "
+            "LEFT OUTER JOIN Departamentos d ON d.Codigo = e.Departamento "
+            "LEFT OUTER JOIN Seccoes c ON c.Codigo = e.Seccao "
+            "WHERE e.NumRegisto > 0 AND e.Codigo = ? ORDER BY e.NumRegisto LIMIT 1"),
+        {punch.empregado});
+    if (q.next())
+        for (int i = 0; i < 8; ++i)
+            employee[i] = q.value(i).toString();
+
+    const QString shortDate = mainMod().regional.shortDateFormat;
+    cPrinter printer;
+    printer.Init(QStringLiteral("Impressão de Talões"), QStringLiteral("P"), 9, 0, 0, false);
+    for (const ReceiptField &f : layout) {
+        QString text;
+        if (f.CampoKey == 0)
+            text = f.CampoDesc;
+        else if (f.CampoKey >= 1 && f.CampoKey <= 8)
+            text = employee.at(f.CampoKey - 1);
+        else if (f.CampoKey == 9)
+            text = QDate::fromString(punch.data, QStringLiteral("yyyy-MM-dd")).toString(shortDate);
+        else if (f.CampoKey == 10)
+            text = punch.hora;
+        else if (f.CampoKey == 11)
+            text = EDiv::eselChave(kMovimentos, punch.entraSai);
+        else if (f.CampoKey == 12)
+            text = EDiv::eselChave(QStringLiteral("1:Sim;0:Não;"), punch.forcado ? QStringLiteral("1") : QStringLiteral("0"));
+        else if (f.CampoKey == 13)
+            text = punch.observacoes;
+        TextOptions options;
+        options.font = f.Fonte;
+        options.size = f.Tamanho;
+        options.bold = f.Bold;
+        options.italic = f.Italic;
+        options.underline = f.Underline;
+        if (f.Align == QLatin1String("R"))
+            printer.r(text, f.PosX, f.PosY, options);
+        else if (f.Align == QLatin1String("C"))
+            printer.c(text, f.PosX, f.PosY, options);
+        else
+            printer.L(text, f.PosX, f.PosY, options);
+    }
+    return printer.Show(output);
+}
+
+} // namespace Zv::Clock

@@ -1,0 +1,445 @@
+#include "db/procedures_punch.h"
+
+#include "app/ediv.h"
+#include "db/dberror.h"
+#include "db/sql.h"
+#include "db/sqldialect.h"
+#include "db/transaction.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <algorithm>
+#include <optional>
+
+namespace Zv {
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+// Key space of the punch locks among the advisory locks of a company database.
+constexpr int kPunchLockClass = 0x5A56;
+
+QDateTime utc(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// "yyyy-mm-dd" by position, as the procedure reads it; invalid when malformed.
+QDate dateFromText(const QString &text)
+{
+    if (text.size() < 10)
+        return {};
+    bool y = false, m = false, d = false;
+    const QDate date(text.mid(0, 4).toInt(&y), text.mid(5, 2).toInt(&m), text.mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
+
+// "hh:mm" by position; invalid when malformed.
+QTime timeFromText(const QString &text)
+{
+    if (text.size() < 5)
+        return {};
+    bool h = false, m = false;
+    const QTime time(text.mid(0, 2).toInt(&h), text.mid(3, 2).toInt(&m));
+    return h && m ? time : QTime();
+}
+
+// smalldatetime: minutes, no seconds.
+QDateTime toMinute(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    return utc(value.date(), QTime(value.time().hour(), value.time().minute()));
+}
+
+qint64 minutesBetween(const QDateTime &from, const QDateTime &to)
+{
+    return from.secsTo(to) / 60;
+}
+
+// The number a RETURNING clause gave back; the statement is finished so the transaction can end.
+qint64 returnedNumber(QSqlQuery &query)
+{
+    const qint64 number = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return number;
+}
+
+struct PeriodRow
+{
+    qint64 numRegisto = 0;
+    int excepcao = 0, diaSemana = 0, ordem = 0;
+    bool excepcaoNull = true;
+    QString horaIni, horaFim, dataIni, dataFim, descPeriodo;
+    int atrasoPermitido = 0, intervaloPermitido = 0;
+
+    // A period whose end is not after its start ends on the next day (equal: 24 hours).
+    bool crossesMidnight() const { return horaIni >= horaFim; }
+};
+
+} // namespace
+
+QDateTime punchDateTime(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? utc(dt.date(), dt.time()) : QDateTime();
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return utc(value.toDate(), QTime(0, 0));
+    const QString text = value.toString().trimmed();
+    const QDate date = dateFromText(text);
+    if (!date.isValid())
+        return {};
+    QTime time = text.size() >= 16 ? timeFromText(text.mid(11, 5)) : QTime(0, 0);
+    if (!time.isValid())
+        time = QTime(0, 0);
+    if (text.size() >= 19) {
+        bool ok = false;
+        const int seconds = text.mid(17, 2).toInt(&ok);
+        if (ok)
+            time = QTime(time.hour(), time.minute(), seconds);
+    }
+    return utc(date, time);
+}
+
+QVariant punchDateTimeValue(const QDateTime &value)
+{
+    if (!value.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return value.toString(kDateTimeFormat);
+}
+
+namespace Procedures {
+
+QString GetEntraSai(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                    const QDateTime &dataRegisto)
+{
+    // Two indexed lookups (the punches of the date; the periods whose window holds the instant)
+    // instead of one OR that would read the employee's whole history.
+    const QVariant at = punchDateTimeValue(toMinute(dataRegisto));
+    QSqlQuery q = Sql::exec(
+        db,
+        QStringLiteral(
+            "SELECT EntraSai FROM ("
+            "SELECT EntraSai, DateRegisto, NacEventTime FROM MovHorario "
+            "WHERE Empregado = ? AND Eliminado = 0 AND Data = ? "
+            "UNION ALL "
+            "SELECT EntraSai, DateRegisto, NacEventTime FROM MovHorario "
+            "WHERE Empregado = ? AND Eliminado = 0 AND DateFimPeriodo >= ? AND DateIniPeriodo <= ?"
+            ") m ORDER BY DateRegisto DESC NULLS LAST, NacEventTime DESC NULLS LAST LIMIT 1"),
+        {empregado, data, empregado, at, at});
+    if (q.next() && !q.isNull(0) && q.value(0).toString() != QLatin1String("S"))
+        return QStringLiteral("S");
+    return QStringLiteral("E");
+}
+
+int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out)
+{
+    // 1. Registration date and time; the server's when not given.
+    if (out.DataReg.isEmpty() || out.HoraReg.isEmpty()) {
+        const QDateTime now = punchDateTime(Sql::scalar(
+            db, QStringLiteral("SELECT %1").arg(SqlDialect::forConnection(db).now())));
+        if (out.DataReg.isEmpty())
+            out.DataReg = now.toString(kDateFormat);
+        if (out.HoraReg.isEmpty())
+            out.HoraReg = now.toString(QStringLiteral("hh:mm"));
+    }
+    const QDate day = dateFromText(out.DataReg);
+    const QTime time = timeFromText(out.HoraReg);
+    if (!day.isValid() || !time.isValid())
+        throw DbError(-1, QStringLiteral("Data ou hora inválida: %1 %2").arg(out.DataReg, out.HoraReg),
+                      QStringLiteral("GetTipoHorarioEmpregado"));
+    const QDateTime current = utc(day, time);
+    out.DateRegisto = current;
+
+    // 2. Weekday with Sunday = 1.
+    const int weekday = EDiv::weekdayNumber(day);
+    const int previousWeekday = weekday == 1 ? 7 : weekday - 1;
+    const QDate next = day.addDays(1), previous = day.addDays(-1);
+    const QString dataReg = day.toString(kDateFormat), dataPrev = previous.toString(kDateFormat);
+
+    // 3. Reset.
+    out.TipoHorario.clear();
+    out.DescTipoHorario.clear();
+    out.HoraIni.clear();
+    out.HoraFim.clear();
+    out.DataIni.clear();
+    out.DataFim.clear();
+    out.DescPeriodo.clear();
+    out.Excepcao = 0;
+    out.DiaSemana = 0;
+
+    // 4.–5. The employee's schedule type and all its rows in one read.
+    QSqlQuery q = Sql::exec(
+        db,
+        QStringLiteral(
+            "SELECT e.TipoHorario, t.NumRegisto, t.Descricao, t.TempoMinMarca, t.AccaoInvalido, "
+            "t.Excepcao, t.DiaSemana, t.Ordem, t.HoraIni, t.HoraFim, t.DataIni, t.DataFim, "
+            "t.DescPeriodo, t.AtrasoPermitido, t.IntervaloPermitido "
+            "FROM Empregados e LEFT JOIN TiposHorarios t ON t.Codigo = e.TipoHorario "
+            "WHERE e.Codigo = ? ORDER BY t.NumRegisto"),
+        {empregado});
+    QList<PeriodRow> rows;
+    QSet<qint64> seen;
+    bool first = true, typeRead = false;
+    while (q.next()) {
+        if (!typeRead) {
+            out.TipoHorario = q.value(0).toString().trimmed();
+            typeRead = true;
+        }
+        if (q.isNull(1) || seen.contains(q.value(1).toLongLong()))
+            continue;
+        seen.insert(q.value(1).toLongLong());
+        if (first) {
+            out.DescTipoHorario = q.value(2).toString();
+            out.TempoMinMarca = q.value(3).toInt();
+            out.AccaoInvalido = q.value(4).toInt();
+            first = false;
+        }
+        PeriodRow row;
+        row.numRegisto = q.value(1).toLongLong();
+        row.excepcaoNull = q.isNull(5);
+        row.excepcao = q.value(5).toInt();
+        row.diaSemana = q.value(6).toInt();
+        row.ordem = q.value(7).toInt();
+        row.horaIni = q.value(8).toString();
+        row.horaFim = q.value(9).toString();
+        row.dataIni = q.value(10).toString();
+        row.dataFim = q.value(11).toString();
+        row.descPeriodo = q.value(12).toString();
+        row.atrasoPermitido = q.value(13).toInt();
+        row.intervaloPermitido = q.value(14).toInt();
+        rows << row;
+    }
+    if (out.TipoHorario.isEmpty())
+        return -1;
+
+    // 6. An exception period in force on the date.
+    for (const PeriodRow &row : std::as_const(rows))
+        if (!row.excepcaoNull && row.excepcao == 1 && row.dataIni <= dataReg && dataReg <= row.dataFim)
+            out.Excepcao = 1;
+
+    // 7. Candidates in reading order.
+    QList<PeriodRow> candidates;
+    for (const PeriodRow &row : std::as_const(rows)) {
+        if (row.excepcaoNull)
+            continue;
+        if (out.Excepcao == 0 && row.excepcao == 0
+            && (row.diaSemana <= weekday || (weekday == 1 && row.diaSemana == 7)))
+            candidates << row;
+        if (out.Excepcao == 1 && row.excepcao == 1
+            && ((row.dataIni <= dataReg && dataReg <= row.dataFim)
+                || (row.dataIni <= dataPrev && dataPrev <= row.dataFim)))
+            candidates << row;
+    }
+    if (out.Excepcao == 0) {
+        std::stable_sort(candidates.begin(), candidates.end(), [](const PeriodRow &a, const PeriodRow &b) {
+            return std::tie(a.diaSemana, a.ordem) < std::tie(b.diaSemana, b.ordem);
+        });
+    } else {
+        std::stable_sort(candidates.begin(), candidates.end(), [](const PeriodRow &a, const PeriodRow &b) {
+            const int ca = a.crossesMidnight() ? 0 : 1, cb = b.crossesMidnight() ? 0 : 1;
+            return std::tie(a.dataIni, ca, a.diaSemana, a.ordem) < std::tie(b.dataIni, cb, b.diaSemana, b.ordem);
+        });
+    }
+
+    // 8.–9. Windows; the first that holds the instant wins, else the nearest ahead by its end.
+    int result = 0;
+    auto take = [&](const PeriodRow &row, const QDateTime &ini, const QDateTime &fim, int value) {
+        result = value;
+        out.HoraIni = row.horaIni;
+        out.HoraFim = row.horaFim;
+        out.DataIni = row.dataIni;
+        out.DataFim = row.dataFim;
+        out.DescPeriodo = row.descPeriodo;
+        out.AtrasoPermitido = row.atrasoPermitido;
+        out.IntervaloPermitido = row.intervaloPermitido;
+        out.DateIniPeriodo = ini;
+        out.DateFimPeriodo = fim;
+    };
+    for (const PeriodRow &row : std::as_const(candidates)) {
+        const QTime ini = timeFromText(row.horaIni), fim = timeFromText(row.horaFim);
+        if (!ini.isValid() || !fim.isValid())
+            continue;
+        std::optional<std::pair<QDateTime, QDateTime>> window;
+        if (!row.crossesMidnight()) {
+            if (row.diaSemana == weekday)
+                window = {utc(day, ini), utc(day, fim)};
+        } else if (row.diaSemana == weekday) {
+            window = {utc(day, ini), utc(next, fim)};
+        } else if (row.diaSemana == previousWeekday) {
+            window = {utc(previous, ini), utc(day, fim)};
+        }
+        if (!window)
+            continue;
+        const auto &[start, end] = *window;
+        if (start <= current && current <= end) {
+            take(row, start, end, 1);
+            break;
+        }
+        if (current <= start) {
+            if (result == 0)
+                take(row, start, end, 2);
+            else if (minutesBetween(current, end) < minutesBetween(current, out.DateFimPeriodo))
+                take(row, start, end, 2);
+        }
+    }
+    return result;
+}
+
+qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &a)
+{
+    const QString now = SqlDialect::forConnection(db).now();
+    TransactionGuard guard(db);
+    qint64 number = 0;
+    if (a.Modo == QLatin1String("N")) {
+        QSqlQuery q = Sql::exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO MovHorario (Empregado, Data, Hora, TipoHorario, TipoHorarioDesc, "
+                "HoraIniPeriodo, HoraFimPeriodo, DataIniPeriodo, DataFimPeriodo, DescPeriodo, "
+                "EntraSai, TipoRegisto, Encerrado, Eliminado, Forcado, NacEventTime, Proveniencia, "
+                "NACID, NACName, Invalido, EliminadoEliminado, DataSys, Utilizador, "
+                "AtrasoPermitido, IntervaloPermitido, DateRegisto, DateIniPeriodo, DateFimPeriodo, "
+                "TQ_NodeAppID) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, "
+                "?, ?, ?, ?) "
+                "ON CONFLICT (Empregado, NacEventTime) DO NOTHING RETURNING NumRegisto")
+                .arg(now),
+            {a.Empregado, a.Data, a.Hora, a.TipoHorario, a.TipoHorarioDesc, a.HoraIniPeriodo,
+             a.HoraFimPeriodo, a.DataIniPeriodo, a.DataFimPeriodo, a.DescPeriodo, a.EntraSai,
+             a.Eliminado, a.Forcado, a.NacEventTime, a.Proveniencia, a.NacID, a.NacName,
+             a.Invalido, a.EliminadoEliminado, a.Utilizador, a.AtrasoPermitido,
+             a.IntervaloPermitido, punchDateTimeValue(toMinute(a.DateRegisto)),
+             punchDateTimeValue(toMinute(a.DateIniPeriodo)),
+             punchDateTimeValue(toMinute(a.DateFimPeriodo)), a.TQ_NodeAppID});
+        number = returnedNumber(q);
+        // The counter follows exactly the rows this call added.
+        if (number > 0)
+            Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = COALESCE(LoginCount, 0) + 1"));
+    } else {
+        Sql::exec(db,
+                  QStringLiteral(
+                      "UPDATE MovHorario SET Empregado = ?, Data = ?, Hora = ?, TipoHorario = ?, "
+                      "TipoHorarioDesc = ?, HoraIniPeriodo = ?, HoraFimPeriodo = ?, "
+                      "DataIniPeriodo = ?, DataFimPeriodo = ?, DescPeriodo = ?, EntraSai = ?, "
+                      "TipoRegisto = ?, Eliminado = ?, Encerrado = ?, Forcado = ?, DataSys = %1, "
+                      "Utilizador = ?, AtrasoPermitido = ?, IntervaloPermitido = ?, DateRegisto = ?, "
+                      "DateIniPeriodo = ?, DateFimPeriodo = ? WHERE NumRegisto = ?")
+                      .arg(now),
+                  {a.Empregado, a.Data, a.Hora, a.TipoHorario, a.TipoHorarioDesc, a.HoraIniPeriodo,
+                   a.HoraFimPeriodo, a.DataIniPeriodo, a.DataFimPeriodo, a.DescPeriodo, a.EntraSai,
+                   a.TipoRegisto, a.Eliminado, a.Encerrado, a.Forcado, a.Utilizador,
+                   a.AtrasoPermitido, a.IntervaloPermitido,
+                   punchDateTimeValue(toMinute(a.DateRegisto)),
+                   punchDateTimeValue(toMinute(a.DateIniPeriodo)),
+                   punchDateTimeValue(toMinute(a.DateFimPeriodo)), a.NumRegisto});
+        number = a.NumRegisto;
+    }
+    guard.commit();
+    return number;
+}
+
+qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                          const QString &hora, int terminalId, int terminalAppId,
+                          const QString &terminalName)
+{
+    TransactionGuard guard(db);
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("INSERT INTO PontoAcessos (Empregado, Data, Hora, TerminalID, "
+                                           "TerminalAppID, TerminalName) VALUES (?, ?, ?, ?, ?, ?) "
+                                           "RETURNING NumRegisto"),
+                            {empregado, data, hora, terminalId, terminalAppId, terminalName});
+    const qint64 number = returnedNumber(q);
+    guard.commit();
+    return number;
+}
+
+qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &a)
+{
+    TransactionGuard guard(db);
+    QSqlQuery q = Sql::exec(
+        db,
+        QStringLiteral("INSERT INTO NACLog (Ind, EventTime, UserID, UserName, NodeID, NodeName, "
+                       "AuthType, AuthResult, FunctionNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT DO NOTHING RETURNING NumRegisto"),
+        {a.Ind, a.EventTime, a.UserID, a.UserName, a.NodeID, a.NodeName, a.AuthType, a.AuthResult,
+         a.FunctionNo});
+    const qint64 number = returnedNumber(q);
+    guard.commit();
+    return number;
+}
+
+qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &a)
+{
+    TransactionGuard guard(db);
+    QSqlQuery q = Sql::exec(
+        db,
+        QStringLiteral("INSERT INTO TQ_Log (GUID, AppID, NodeID, Data, UtilizadorID, Evento, Pin, RF, "
+                       "FP, Operador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT DO NOTHING RETURNING NumRegisto"),
+        {a.GUID, a.AppID, a.NodeID, punchDateTimeValue(a.Data), a.UtilizadorID, a.Evento, a.Pin,
+         a.RF, a.FP, a.Operador});
+    const qint64 number = returnedNumber(q);
+    guard.commit();
+    return number;
+}
+
+void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado)
+{
+    if (SqlDialect::forConnection(db).isPostgres()) {
+        Sql::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
+                  {kPunchLockClass, empregado});
+    } else {
+        // SQLite has one writer at a time: taking the write lock now (a write that changes no
+        // row) keeps this transaction's reads current until it ends.
+        Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = LoginCount WHERE 1 = 0"));
+    }
+}
+
+} // namespace Procedures
+
+namespace {
+
+void setGuid(const QSqlDatabase &db, const QString &table, qint64 number)
+{
+    if (number > 0)
+        Sql::exec(db, QStringLiteral("UPDATE %1 SET GUID = ? WHERE NumRegisto = ?").arg(Sql::checkedIdentifier(table)),
+                  {EDiv::GetGUID(), number});
+}
+
+} // namespace
+
+qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                          const QString &hora, int terminalId, int terminalAppId,
+                          const QString &terminalName)
+{
+    TransactionGuard guard(db);
+    const qint64 number = Procedures::InsertPontoAcessos(db, empregado, data, hora, terminalId,
+                                                         terminalAppId, terminalName);
+    setGuid(db, QStringLiteral("PontoAcessos"), number);
+    guard.commit();
+    return number;
+}
+
+qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &args)
+{
+    TransactionGuard guard(db);
+    const qint64 number = Procedures::InsertNacLog(db, args);
+    setGuid(db, QStringLiteral("NACLog"), number);
+    guard.commit();
+    return number;
+}
+
+qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &args)
+{
+    return Procedures::TQ_InsertTQLog(db, args);
+}
+
+} // namespace Zv

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+// The company database's punch procedures. Each runs on the caller's connection, in one
+// transaction (joining the caller's TransactionGuard when there is one). Database failures throw
+// DbError; a row that already exists is an expected outcome and comes back as 0.
+//
+// Date-times (smalldatetime/datetime parameters) are wall-clock values without a time zone: they
+// travel as QDateTime in Qt::UTC so that no daylight-saving change moves a minute.
+namespace Zv {
+
+// Outputs (and the two in/out values) of GetTipoHorarioEmpregado.
+struct TipoHorarioOut
+{
+    QString TipoHorario, DescTipoHorario;
+    int Excepcao = 0, DiaSemana = 0;
+    QString HoraIni, HoraFim, DataIni, DataFim, DescPeriodo;
+    QString DataReg, HoraReg; // in/out: empty takes the server's date / time
+    int TempoMinMarca = 0, AccaoInvalido = 0, AtrasoPermitido = 0, IntervaloPermitido = 0;
+    QDateTime DateIniPeriodo, DateFimPeriodo, DateRegisto;
+};
+
+// Parameters of InsertMovHorario, in the procedure's order.
+struct MovHorarioArgs
+{
+    qint64 NumRegisto = 0;
+    QString Modo = QStringLiteral("N"); // "N" inserts; anything else updates NumRegisto
+    QString Empregado, Data, Hora, TipoHorario, TipoHorarioDesc;
+    QString HoraIniPeriodo, HoraFimPeriodo, DataIniPeriodo, DataFimPeriodo, DescPeriodo;
+    QString EntraSai, DescManual;
+    int TipoRegisto = 0, Eliminado = 0, Encerrado = 0, Forcado = 0;
+    QString NacEventTime;
+    int Proveniencia = 0, NacID = 0;
+    QString NacName;
+    int Invalido = 0, EliminadoEliminado = 0;
+    QString Utilizador;
+    int AtrasoPermitido = 0, IntervaloPermitido = 0;
+    QDateTime DateIniPeriodo, DateFimPeriodo, DateRegisto;
+    int TQ_NodeAppID = 0;
+};
+
+struct NacLogArgs
+{
+    int Ind = 0;
+    QString EventTime, UserID, UserName;
+    int NodeID = 0;
+    QString NodeName;
+    int AuthType = 0, AuthResult = 0, FunctionNo = 0;
+};
+
+struct TQLogArgs
+{
+    QString GUID;
+    int AppID = 0, NodeID = 0;
+    QDateTime Data;
+    QString UtilizadorID;
+    int Evento = 0, Pin = 0, RF = 0, FP = 0, Operador = 0;
+};
+
+namespace Procedures {
+
+// Direction of the employee's next punch: "S" when the latest live punch of that date, or of the
+// period whose window holds dataRegisto, is an entry; "E" otherwise.
+QString GetEntraSai(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                    const QDateTime &dataRegisto);
+
+// The schedule period a punch falls in. Returns 1 found, 2 the nearest period still ahead
+// (judged by its end), 0 none, -1 the employee has no schedule type.
+int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out);
+
+// Inserts a punch ("N": TipoRegisto and Encerrado stored as 0, DescManual and Observacoes left
+// out, Configura.LoginCount raised) or updates row NumRegisto. Returns the row's number; 0 when
+// the insert found the employee's NacEventTime already stored.
+qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &args);
+
+// New NumRegisto of the PontoAcessos row.
+qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                          const QString &hora, int terminalId, int terminalAppId,
+                          const QString &terminalName);
+
+// New NumRegisto of the NACLog row; 0 when (UserID, EventTime) is already logged.
+qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &args);
+
+// New NumRegisto of the TQ_Log row; 0 when its GUID or its (Data, UtilizadorID) is already there.
+qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &args);
+
+// Serialises punch registration for one employee until the caller's transaction ends, so that
+// two workstations see each other's punches (direction, minimum time, seconds of the event
+// time). Must run inside a transaction.
+void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado);
+
+} // namespace Procedures
+
+// The log-row writers: the procedure and the new row's GUID, in one transaction. Return the new
+// row's number, 0 when nothing was inserted.
+qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                          const QString &hora, int terminalId, int terminalAppId,
+                          const QString &terminalName);
+qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &args);
+// TQ_Log rows keep the GUID the terminal server gave the event (it is their unique key).
+qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &args);
+
+// Date-time columns of the punch tables as read by either driver (QDateTime on PostgreSQL, text
+// on SQLite), and the text bound for them.
+QDateTime punchDateTime(const QVariant &value);
+QVariant punchDateTimeValue(const QDateTime &value);
+
+} // namespace Zv

@@ -1,0 +1,161 @@
+#include "support/punchfixture.h"
+
+#include "clock/punchservice.h"
+#include "db/csql.h"
+#include "db/dberror.h"
+#include "db/sql.h"
+
+#include <QSqlQuery>
+#include <atomic>
+#include <barrier>
+#include <thread>
+
+using namespace Zv;
+using namespace Zv::Clock;
+using namespace ZvTest::Punch;
+using ZvTest::Punch::CompanyTest;
+
+class PunchReliability : public CompanyTest
+{
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        if (IsSkipped())
+            return;
+        addWeekly(db, QStringLiteral("DIA"), {1, 2, 3, 4, 5, 6, 7}, QStringLiteral("09:00"), QStringLiteral("18:00"));
+        addEmployee(db, QStringLiteral("00001"), QStringLiteral("DIA"));
+    }
+
+    struct Station
+    {
+        QString name;
+        QList<PunchResult> results;
+        QString error;
+    };
+
+    // Two workstations, each on its own connection and thread, punch for the same employee at
+    // the same instants (a clock punch carries the server's second as its event time).
+    void punchTogether(Station &a, Station &b, int rounds)
+    {
+        std::barrier sync(2);
+        auto run = [&](Station &station) {
+            try {
+                auto server = otherWorkstation();
+                PunchService service(*server, QStringLiteral("Zelvoranta1"), station.name, QStringLiteral("ana"));
+                for (int i = 0; i < rounds; ++i) {
+                    sync.arrive_and_wait();
+                    PunchRequest r;
+                    r.empregado = QStringLiteral("00001");
+                    r.instant = at("2024-01-08 09:00:00").addSecs(60 * i);
+                    r.eventTime = r.instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                    station.results << service.registar(r);
+                }
+                server->closeAll();
+            } catch (const std::exception &e) {
+                station.error = QString::fromUtf8(e.what());
+                sync.arrive_and_drop();
+            }
+        };
+        std::thread ta(run, std::ref(a)), tb(run, std::ref(b));
+        ta.join();
+        tb.join();
+    }
+};
+
+TEST_P(PunchReliability, TwoWorkstationsAtTheSameMomentLoseNoPunchAndStoreNoneTwice)
+{
+    constexpr int rounds = 12;
+    Station a{QStringLiteral("POSTO_A")}, b{QStringLiteral("POSTO_B")};
+    punchTogether(a, b, rounds);
+    ASSERT_TRUE(a.error.isEmpty()) << a.error.toStdString();
+    ASSERT_TRUE(b.error.isEmpty()) << b.error.toStdString();
+
+    // Every punch is there once, and each sees the other: directions alternate in time order.
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT NacEventTime, EntraSai, NACName FROM MovHorario "
+                                               "WHERE Empregado = '00001' ORDER BY NacEventTime"));
+    QStringList events, directions;
+    while (q.next()) {
+        events << q.value(0).toString();
+        directions << q.value(1).toString();
+    }
+    ASSERT_EQ(events.size(), 2 * rounds);
+    EXPECT_EQ(QSet<QString>(events.cbegin(), events.cend()).size(), 2 * rounds);
+    for (int i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(directions.at(i), i % 2 == 0 ? "E" : "S") << events.at(i).toStdString();
+        EXPECT_TRUE(events.at(i).endsWith(i % 2 == 0 ? ":00" : ":01")) << events.at(i).toStdString();
+    }
+    EXPECT_EQ(Sql::scalar(db, QStringLiteral("SELECT LoginCount FROM Configura")).toInt(), 2 * rounds);
+}
+
+TEST_P(PunchReliability, OneWorkstationSendingTheSameEventTwiceStoresItOnce)
+{
+    constexpr int rounds = 12;
+    Station a{QStringLiteral("POSTO_A")}, b{QStringLiteral("POSTO_A")};
+    punchTogether(a, b, rounds);
+    ASSERT_TRUE(a.error.isEmpty()) << a.error.toStdString();
+    ASSERT_TRUE(b.error.isEmpty()) << b.error.toStdString();
+    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), rounds);
+    for (int i = 0; i < rounds; ++i) {
+        EXPECT_EQ(a.results.at(i).numRegisto, b.results.at(i).numRegisto);
+        EXPECT_NE(a.results.at(i).outcome == PunchResult::AlreadyStored,
+                  b.results.at(i).outcome == PunchResult::AlreadyStored);
+    }
+}
+
+// A failure after the punch row was written (the connection killed while the punch waits on
+// the counter; a failing GUID stamp on SQLite) leaves nothing behind.
+TEST_P(PunchReliability, FailureMidPunchLeavesNothingHalfWritten)
+{
+    PunchRequest r;
+    r.empregado = QStringLiteral("00001");
+    r.instant = at("2024-01-08 09:00:00");
+    r.eventTime = QStringLiteral("2024-01-08 09:00:00");
+
+    QString error;
+    if (!isPostgres()) {
+        Sql::execDirect(db, QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF GUID ON MovHorario "
+                                           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        PunchService service(sql(), QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO_A"));
+        try {
+            service.registar(r);
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+    } else {
+        // Another session holds the Configura row, so the punch stops right after its insert.
+        auto holder = otherWorkstation();
+        const QSqlDatabase held = holder->database(QStringLiteral("Zelvoranta1"));
+        ASSERT_TRUE(QSqlDatabase(held).transaction());
+        Sql::exec(held, QStringLiteral("SELECT LoginCount FROM Configura FOR UPDATE"));
+        std::thread punch([&] {
+            auto server = otherWorkstation();
+            PunchService service(*server, QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO_A"));
+            try {
+                service.registar(r);
+            } catch (const DbError &e) {
+                error = e.message();
+            }
+            server->closeAll();
+        });
+        int killed = 0;
+        for (int i = 0; i < 200 && killed == 0; ++i) {
+            QSqlQuery q = Sql::exec(db, QStringLiteral(
+                                            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                            "WHERE wait_event_type = 'Lock' AND query ILIKE '%Configura%' "
+                                            "AND pid <> pg_backend_pid()"));
+            while (q.next())
+                ++killed;
+            if (killed == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        punch.join();
+        QSqlDatabase(held).rollback();
+        ASSERT_EQ(killed, 1);
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), 0);
+    EXPECT_EQ(Sql::scalar(db, QStringLiteral("SELECT LoginCount FROM Configura")).toInt(), 0);
+}
+
+ZV_DB_TEST_SUITE(PunchReliability);
