@@ -5,6 +5,7 @@
 #include "db/configprocs.h"
 #include "db/csql.h"
 #include "db/dbengine.h"
+#include "db/preparedstatements.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "users/crypgost.h"
@@ -37,14 +38,6 @@ BetweenPeriodsRule &betweenPeriodsRule()
     return rule;
 }
 
-// Two events come from the same source when terminal, origin and node agree.
-bool sameSource(const QSqlQuery &row, const MarcacaoArgs &a, const QString &nacName)
-{
-    return row.value(1).toString().compare(nacName, Qt::CaseInsensitive) == 0
-        && row.value(2).toInt() == a.Proveniencia && row.value(3).toInt() == a.NacID
-        && row.value(4).toInt() == a.TQ_NodeAppID;
-}
-
 // The minute's first second after `seconds` that no punch of the employee uses.
 QString nextFreeEventTime(const QSqlDatabase &db, const QString &empregado, const QString &eventTime)
 {
@@ -72,49 +65,135 @@ QString movimentoLabel(const QString &entraSai)
     return EDiv::eselChave(kMovimentos, entraSai);
 }
 
-std::optional<EmpregadoPonto> readEmpregadoPonto(const QSqlDatabase &db, const QString &codigo)
+namespace {
+
+using PunchFacts::Fact;
+
+// The employee fields of a punch (flags 0 when null).
+Fact employeeFact(const QString &codigo)
 {
-    QSqlQuery q = Sql::exec(
-        db,
-        QStringLiteral(
-            "SELECT Codigo, COALESCE(Nome, ''), COALESCE(Estabelecimento, ''), "
-            "COALESCE(Departamento, ''), COALESCE(Seccao, ''), COALESCE(TipoHorario, ''), "
-            "COALESCE(Impressao1, ''), COALESCE(ListaPCs, ''), COALESCE(Automatico, 0), "
-            "COALESCE(PedeBio, 0), COALESCE(FPObrig, 0), COALESCE(PedePin, 0), "
-            "COALESCE(Bloqueado, 0), COALESCE(PodeAlterarPin, 0), COALESCE(PodePedirRecibo, 0), "
-            "COALESCE(PodeVerRelatorio, 0), COALESCE(ControlaPcs, 0), "
-            "COALESCE(MostraTotaisHoras, 0), COALESCE(MostraFoto, 0), "
-            "COALESCE(RecebeMensagens, 0), COALESCE(PodeAlterarEntraSai, 0), "
-            "COALESCE(PodeForcar, 0) FROM Empregados WHERE Codigo = ? ORDER BY NumRegisto"),
-        {codigo});
-    if (!q.next())
+    return {QStringLiteral(
+                "SELECT Codigo, COALESCE(Nome, '') AS Nome, COALESCE(Estabelecimento, '') AS Estab, "
+                "COALESCE(Departamento, '') AS Dep, COALESCE(Seccao, '') AS Sec, "
+                "COALESCE(TipoHorario, '') AS Tipo, COALESCE(Impressao1, '') AS Imp, "
+                "COALESCE(ListaPCs, '') AS Pcs, COALESCE(Automatico, 0) AS Auto, "
+                "COALESCE(PedeBio, 0) AS Bio, COALESCE(FPObrig, 0) AS FPO, COALESCE(PedePin, 0) AS PPin, "
+                "COALESCE(Bloqueado, 0) AS Bloq, COALESCE(PodeAlterarPin, 0) AS APin, "
+                "COALESCE(PodePedirRecibo, 0) AS Rec, COALESCE(PodeVerRelatorio, 0) AS Rel, "
+                "COALESCE(ControlaPcs, 0) AS CPcs, COALESCE(MostraTotaisHoras, 0) AS Tot, "
+                "COALESCE(MostraFoto, 0) AS Foto, COALESCE(RecebeMensagens, 0) AS Msg, "
+                "COALESCE(PodeAlterarEntraSai, 0) AS AES, COALESCE(PodeForcar, 0) AS Forc "
+                "FROM Empregados WHERE Codigo = ? ORDER BY NumRegisto LIMIT 1"),
+            {codigo}, 22};
+}
+
+std::optional<EmpregadoPonto> employeeFrom(const QVariantList &row)
+{
+    if (row.value(0).isNull() || !row.value(0).isValid())
         return std::nullopt;
     EmpregadoPonto e;
-    e.Codigo = q.value(0).toString();
-    e.Nome = q.value(1).toString();
-    e.Estabelecimento = q.value(2).toString();
-    e.Departamento = q.value(3).toString();
-    e.Seccao = q.value(4).toString();
-    e.TipoHorario = q.value(5).toString().trimmed();
-    e.Impressao1 = q.value(6).toString();
-    e.ListaPcs = q.value(7).toString();
+    e.Codigo = row.at(0).toString();
+    e.Nome = row.at(1).toString();
+    e.Estabelecimento = row.at(2).toString();
+    e.Departamento = row.at(3).toString();
+    e.Seccao = row.at(4).toString();
+    e.TipoHorario = row.at(5).toString().trimmed();
+    e.Impressao1 = row.at(6).toString();
+    e.ListaPcs = row.at(7).toString();
     int i = 8;
     for (int *flag : {&e.Automatico, &e.PedeBio, &e.FPObrig, &e.PedePin, &e.Bloqueado,
                       &e.PodeAlterarPin, &e.PodePedirRecibo, &e.PodeVerRelatorio, &e.ControlaPcs,
                       &e.MostraTotaisHoras, &e.MostraFoto, &e.RecebeMensagens,
                       &e.PodeAlterarEntraSai, &e.PodeForcar})
-        *flag = q.value(i++).toInt();
+        *flag = row.at(i++).toInt();
     return e;
+}
+
+// Movement-integration records that close the date (presences do not).
+Fact closingFact(const QString &empregado, const QString &data)
+{
+    return {QStringLiteral("SELECT COUNT(NumRegisto) AS Fechos FROM MovIntegra WHERE Empregado = ? "
+                           "AND DataIni <= ? AND DataFim >= ? AND TipoRegisto <> 3"),
+            {empregado, data, data}};
+}
+
+// The time of the day's latest live punch.
+Fact lastPunchTimeFact(const QString &empregado, const QString &data)
+{
+    return {QStringLiteral("SELECT Hora AS UltimaHora FROM MovHorario WHERE COALESCE(Eliminado, 0) = 0 "
+                           "AND Empregado = ? AND Data = ? ORDER BY NacEventTime DESC NULLS LAST LIMIT 1"),
+            {empregado, data}};
+}
+
+// The punch already stored with an event time: number, terminal name, origin, terminal, node,
+// direction.
+Fact sameEventFact(const QString &empregado, const QString &eventTime)
+{
+    return {QStringLiteral("SELECT NumRegisto AS EvNum, NACName AS EvNome, Proveniencia AS EvProv, "
+                           "NACID AS EvId, COALESCE(TQ_NodeAppID, 0) AS EvNode, EntraSai AS EvES "
+                           "FROM MovHorario WHERE Empregado = ? AND NacEventTime = ?"),
+            {empregado, eventTime}, 6};
+}
+
+// The latest live entry of yesterday or today, with its period's entries and exits. The period
+// is told by its own window: an exit made after midnight carries the next day's date and still
+// closes it. ignorar: a movement left out of the exits.
+Fact openEntryFact(const QString &empregado, const QString &data, qint64 ignorar)
+{
+    const QString yesterday = QDate::fromString(data, kDateFormat).addDays(-1).toString(kDateFormat);
+    return {QStringLiteral(
+                "SELECT m.Data AS AbData, m.HoraIniPeriodo AS AbHi, m.HoraFimPeriodo AS AbHf, "
+                "m.DataIniPeriodo AS AbDi, m.DataFimPeriodo AS AbDf, m.DescPeriodo AS AbDesc, "
+                "m.AtrasoPermitido AS AbAtraso, m.IntervaloPermitido AS AbIntervalo, "
+                "m.DateIniPeriodo AS AbIni, m.DateFimPeriodo AS AbFim, "
+                "(SELECT COUNT(x.NumRegisto) FROM MovHorario x WHERE x.Empregado = m.Empregado "
+                "AND x.Eliminado = 0 AND x.DateFimPeriodo = m.DateFimPeriodo "
+                "AND x.DateIniPeriodo = m.DateIniPeriodo AND x.EntraSai = 'E') AS Entradas, "
+                "(SELECT COUNT(x.NumRegisto) FROM MovHorario x WHERE x.Empregado = m.Empregado "
+                "AND x.Eliminado = 0 AND x.DateFimPeriodo = m.DateFimPeriodo "
+                "AND x.DateIniPeriodo = m.DateIniPeriodo AND x.EntraSai = 'S' AND x.NumRegisto <> ?) AS Saidas "
+                "FROM MovHorario m WHERE m.Empregado = ? AND m.Data >= ? AND m.Data <= ? "
+                "AND m.EntraSai = 'E' AND COALESCE(m.Eliminado, 0) = 0 "
+                "ORDER BY m.DateIniPeriodo DESC NULLS LAST, m.NumRegisto DESC LIMIT 1"),
+            {ignorar, empregado, yesterday, data}, 12};
+}
+
+// What GetHorarioMarcacao adds to the procedure's context: the 24-hour rule, the exit
+// attribution to a period still open, and the punch's own day outside every period.
+void settleContext(PunchContext &context, const QString &entraSai, const QVariantList &openEntry)
+{
+    if (context.DateIniPeriodo.isValid() && context.DateFimPeriodo.isValid()
+        && context.DateIniPeriodo.time() == context.DateFimPeriodo.time())
+        context.DateRegisto = punchDateTime(context.DataReg + QStringLiteral(" 00:00"));
+
+    if (entraSai == QLatin1String("S") && openEntry.size() == 12 && !openEntry.at(0).isNull()
+        && openEntry.at(10).toLongLong() != openEntry.at(11).toLongLong()) {
+        context.HoraIni = openEntry.at(1).toString();
+        context.HoraFim = openEntry.at(2).toString();
+        context.DataIni = openEntry.at(3).toString();
+        context.DataFim = openEntry.at(4).toString();
+        context.DescPeriodo = openEntry.at(5).toString();
+        context.AtrasoPermitido = openEntry.at(6).toInt();
+        context.IntervaloPermitido = openEntry.at(7).toInt();
+        context.DateIniPeriodo = punchDateTime(openEntry.at(8));
+        context.DateFimPeriodo = punchDateTime(openEntry.at(9));
+    }
+    if (!context.DateIniPeriodo.isValid() || !context.DateFimPeriodo.isValid()) {
+        context.DateIniPeriodo = punchDateTime(context.DataReg + QStringLiteral(" 00:00"));
+        context.DateFimPeriodo = punchDateTime(context.DataReg + QStringLiteral(" 23:59"));
+    }
+}
+
+} // namespace
+
+std::optional<EmpregadoPonto> readEmpregadoPonto(const QSqlDatabase &db, const QString &codigo)
+{
+    return employeeFrom(PunchFacts::read(db, {employeeFact(codigo)}));
 }
 
 bool CheckDiaAberto(const QSqlDatabase &db, const QString &empregado, const QString &data)
 {
-    const QVariant count = Sql::scalar(db,
-                                       QStringLiteral("SELECT COUNT(NumRegisto) FROM MovIntegra "
-                                                      "WHERE Empregado = ? AND DataIni <= ? AND "
-                                                      "DataFim >= ? AND TipoRegisto <> 3"),
-                                       {empregado, data, data});
-    return count.toLongLong() == 0;
+    return PunchFacts::read(db, {closingFact(empregado, data)}).value(0).toLongLong() == 0;
 }
 
 QString GetEntraSaiEmpregado(const QSqlDatabase &db, const QString &empregado, const QString &data,
@@ -131,59 +210,10 @@ int GetHorarioMarcacao(const QSqlDatabase &db, const QString &empregado, const Q
     context.DataReg = data;
     context.HoraReg = hora;
     const int result = Procedures::GetTipoHorarioEmpregado(db, empregado, context);
-
-    // A 24-hour period: the punch counts from the start of its day.
-    if (context.DateIniPeriodo.isValid() && context.DateFimPeriodo.isValid()
-        && context.DateIniPeriodo.time() == context.DateFimPeriodo.time())
-        context.DateRegisto = punchDateTime(context.DataReg + QStringLiteral(" 00:00"));
-
-    if (entraSai == QLatin1String("S")) {
-        const QString yesterday = QDate::fromString(data, kDateFormat).addDays(-1).toString(kDateFormat);
-        QSqlQuery q = Sql::exec(
-            db,
-            QStringLiteral("SELECT Data, HoraIniPeriodo, HoraFimPeriodo, DataIniPeriodo, "
-                           "DataFimPeriodo, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
-                           "DateIniPeriodo, DateFimPeriodo FROM MovHorario "
-                           "WHERE Empregado = ? AND Data >= ? AND Data <= ? AND EntraSai = 'E' "
-                           "AND COALESCE(Eliminado, 0) = 0 "
-                           "ORDER BY DateIniPeriodo DESC NULLS LAST, NumRegisto DESC LIMIT 1"),
-            {empregado, yesterday, data});
-        if (q.next()) {
-            // The period's entries and exits, told apart by the period itself: an exit made after
-            // midnight carries the next day's date and still closes it.
-            const QVariant ini = q.value(8), fim = q.value(9);
-            const QVariant iniValue = punchDateTimeValue(punchDateTime(ini));
-            const QVariant fimValue = punchDateTimeValue(punchDateTime(fim));
-            const QString count = QStringLiteral(
-                "SELECT COUNT(NumRegisto) FROM MovHorario WHERE Empregado = ? AND Eliminado = 0 "
-                "AND DateFimPeriodo = ? AND DateIniPeriodo = ? AND EntraSai = ?");
-            const qint64 entries =
-                Sql::scalar(db, count, {empregado, fimValue, iniValue, QStringLiteral("E")}).toLongLong();
-            const qint64 exits =
-                ignorar > 0 ? Sql::scalar(db, count + QStringLiteral(" AND NumRegisto <> ?"),
-                                          {empregado, fimValue, iniValue, QStringLiteral("S"), ignorar})
-                                  .toLongLong()
-                            : Sql::scalar(db, count, {empregado, fimValue, iniValue, QStringLiteral("S")})
-                                  .toLongLong();
-            if (entries != exits) {
-                context.HoraIni = q.value(1).toString();
-                context.HoraFim = q.value(2).toString();
-                context.DataIni = q.value(3).toString();
-                context.DataFim = q.value(4).toString();
-                context.DescPeriodo = q.value(5).toString();
-                context.AtrasoPermitido = q.value(6).toInt();
-                context.IntervaloPermitido = q.value(7).toInt();
-                context.DateIniPeriodo = punchDateTime(ini);
-                context.DateFimPeriodo = punchDateTime(fim);
-            }
-        }
-    }
-
-    // Outside every period: the punch's own day.
-    if (!context.DateIniPeriodo.isValid() || !context.DateFimPeriodo.isValid()) {
-        context.DateIniPeriodo = punchDateTime(context.DataReg + QStringLiteral(" 00:00"));
-        context.DateFimPeriodo = punchDateTime(context.DataReg + QStringLiteral(" 23:59"));
-    }
+    QVariantList openEntry;
+    if (entraSai == QLatin1String("S"))
+        openEntry = PunchFacts::read(db, {openEntryFact(empregado, data, ignorar)});
+    settleContext(context, entraSai, openEntry);
     return result;
 }
 
@@ -192,30 +222,20 @@ void setBetweenPeriodsRule(BetweenPeriodsRule rule)
     betweenPeriodsRule() = std::move(rule);
 }
 
-bool CheckTempoMinimo(const QSqlDatabase &db, const QString &empregado, const QString &data,
-                      const QString &hora, int tempoMinMarca)
+namespace {
+
+// The minimum-time rule, given the day's latest live punch time (invalid: none) and the type's
+// interval between periods.
+bool tempoMinimoRule(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                     const QString &hora, int tempoMinMarca, const QVariant &lastHora, int intervaloMin)
 {
     if (tempoMinMarca < 1)
         return true;
     bool result = true;
-    const QVariant last = Sql::scalar(db,
-                                      QStringLiteral("SELECT Hora FROM MovHorario WHERE "
-                                                     "COALESCE(Eliminado, 0) = 0 AND Empregado = ? "
-                                                     "AND Data = ? ORDER BY NacEventTime DESC "
-                                                     "NULLS LAST LIMIT 1"),
-                                      {empregado, data});
     // Whole minutes either way: a punch placed before the latest one is as close to it.
-    if (last.isValid() && !last.isNull()
-        && std::abs(minutesOfDay(hora) - minutesOfDay(last.toString())) <= tempoMinMarca)
+    if (lastHora.isValid() && !lastHora.isNull()
+        && std::abs(minutesOfDay(hora) - minutesOfDay(lastHora.toString())) <= tempoMinMarca)
         result = false;
-
-    const int intervaloMin =
-        Sql::scalar(db,
-                    QStringLiteral("SELECT t.IntervaloMinPeriodos FROM Empregados e "
-                                   "INNER JOIN TiposHorarios t ON t.Codigo = e.TipoHorario "
-                                   "WHERE e.Codigo = ? ORDER BY t.NumRegisto LIMIT 1"),
-                    {empregado})
-            .toInt();
     if (intervaloMin < 1)
         return result;
     if (const BetweenPeriodsRule &rule = betweenPeriodsRule())
@@ -224,43 +244,57 @@ bool CheckTempoMinimo(const QSqlDatabase &db, const QString &empregado, const QS
     return result;
 }
 
-MarcacaoResult InsertMarcacao(const QSqlDatabase &db, const MarcacaoArgs &a, const QString &workstation)
+// Where a punch's event time stands: free, taken by the same event (its row), or taken by another
+// source (the minute's next free second is used).
+struct EventSlot
 {
-    const QString nacName = a.NacName.isEmpty() ? workstation.toUpper() : a.NacName;
-    const PunchContext &c = a.context;
-    TransactionGuard guard(db);
-    Procedures::lockEmployeePunches(db, a.Empregado);
+    QString eventTime;
+    qint64 sameEvent = 0;
+};
 
-    MarcacaoResult result;
-    QString eventTime = a.NacEventTime;
-    if (eventTime.isEmpty()) {
-        const QString last = Sql::scalar(db,
-                                         QStringLiteral("SELECT COALESCE(MAX(SUBSTR(NacEventTime, 18, 5)), '') "
-                                                        "FROM MovHorario WHERE Empregado = ? AND "
-                                                        "Data = ? AND Hora = ?"),
-                                         {a.Empregado, c.DataReg, c.HoraReg})
+// sameEvent: the sameEventFact columns for the given event time (ignored when it is empty).
+EventSlot resolveEventTime(const QSqlDatabase &db, const MarcacaoArgs &a, const QString &nacName,
+                           const QVariantList &sameEvent)
+{
+    const PunchContext &c = a.context;
+    EventSlot slot{a.NacEventTime, 0};
+    if (slot.eventTime.isEmpty()) {
+        const QString last = Sql::scalarPrepared(db,
+                                                 QStringLiteral("SELECT COALESCE(MAX(SUBSTR(NacEventTime, 18, 5)), '') "
+                                                                "FROM MovHorario WHERE Empregado = ? AND "
+                                                                "Data = ? AND Hora = ?"),
+                                                 {a.Empregado, c.DataReg, c.HoraReg})
                                  .toString()
                                  .trimmed();
         const QString seconds = last.isEmpty() ? QStringLiteral("01")
                                                : EDiv::Zerar(QString::number(last.toInt() + 1), 2);
-        eventTime = c.DataReg + QLatin1Char(' ') + c.HoraReg + QLatin1Char(':') + seconds;
+        slot.eventTime = c.DataReg + QLatin1Char(' ') + c.HoraReg + QLatin1Char(':') + seconds;
+        return slot;
     }
-    QSqlQuery existing = Sql::exec(db,
-                                   QStringLiteral("SELECT NumRegisto, NACName, Proveniencia, NACID, "
-                                                  "COALESCE(TQ_NodeAppID, 0) FROM MovHorario "
-                                                  "WHERE Empregado = ? AND NacEventTime = ?"),
-                                   {a.Empregado, eventTime});
-    if (existing.next()) {
-        if (sameSource(existing, a, nacName)) {
-            result.NumRegisto = existing.value(0).toLongLong();
-            result.alreadyStored = true;
-            result.NacEventTime = eventTime;
-            guard.commit();
-            return result;
-        }
-        eventTime = nextFreeEventTime(db, a.Empregado, eventTime);
-    }
+    if (sameEvent.value(0).isNull() || !sameEvent.value(0).isValid())
+        return slot;
+    const bool same = sameEvent.at(1).toString().compare(nacName, Qt::CaseInsensitive) == 0
+                      && sameEvent.at(2).toInt() == a.Proveniencia && sameEvent.at(3).toInt() == a.NacID
+                      && sameEvent.at(4).toInt() == a.TQ_NodeAppID;
+    if (same)
+        slot.sameEvent = sameEvent.at(0).toLongLong();
+    else
+        slot.eventTime = nextFreeEventTime(db, a.Empregado, a.NacEventTime);
+    return slot;
+}
 
+// The insert of a resolved punch, inside the caller's transaction and employee lock.
+MarcacaoResult insertResolved(const QSqlDatabase &db, const MarcacaoArgs &a, const QString &nacName,
+                              const EventSlot &slot)
+{
+    MarcacaoResult result;
+    result.NacEventTime = slot.eventTime;
+    if (slot.sameEvent > 0) {
+        result.NumRegisto = slot.sameEvent;
+        result.alreadyStored = true;
+        return result;
+    }
+    const PunchContext &c = a.context;
     MovHorarioArgs p;
     p.NumRegisto = a.NumRegisto;
     p.Modo = a.Modo;
@@ -280,7 +314,7 @@ MarcacaoResult InsertMarcacao(const QSqlDatabase &db, const MarcacaoArgs &a, con
     p.Eliminado = a.Eliminado;
     p.Encerrado = a.Encerrado;
     p.Forcado = a.Forcado;
-    p.NacEventTime = eventTime;
+    p.NacEventTime = slot.eventTime;
     p.Proveniencia = a.Proveniencia;
     p.NacID = a.NacID;
     p.NacName = nacName;
@@ -293,11 +327,44 @@ MarcacaoResult InsertMarcacao(const QSqlDatabase &db, const MarcacaoArgs &a, con
     p.DateFimPeriodo = c.DateFimPeriodo;
     p.DateRegisto = c.DateRegisto;
     p.TQ_NodeAppID = a.TQ_NodeAppID;
+    // The GUID goes in with the row: both or neither are written.
+    p.GUID = EDiv::GetGUID();
     result.NumRegisto = Procedures::InsertMovHorario(db, p);
-    result.NacEventTime = eventTime;
-    if (result.NumRegisto > 0)
-        Sql::exec(db, QStringLiteral("UPDATE MovHorario SET GUID = ? WHERE NumRegisto = ?"),
-                  {EDiv::GetGUID(), result.NumRegisto});
+    // A numbered second already used by a row of another minute: the next free one.
+    for (int attempt = 0; result.NumRegisto == 0 && p.Modo == QLatin1String("N") && attempt < 60; ++attempt) {
+        p.NacEventTime = nextFreeEventTime(db, a.Empregado, p.NacEventTime);
+        result.NumRegisto = Procedures::InsertMovHorario(db, p);
+    }
+    result.NacEventTime = p.NacEventTime;
+    return result;
+}
+
+} // namespace
+
+bool CheckTempoMinimo(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                      const QString &hora, int tempoMinMarca)
+{
+    if (tempoMinMarca < 1)
+        return true;
+    const QVariant intervalo = Sql::scalarPrepared(
+        db,
+        QStringLiteral("SELECT t.IntervaloMinPeriodos FROM Empregados e INNER JOIN TiposHorarios t "
+                       "ON t.Codigo = e.TipoHorario WHERE e.Codigo = ? ORDER BY t.NumRegisto LIMIT 1"),
+        {empregado});
+    return tempoMinimoRule(db, empregado, data, hora, tempoMinMarca,
+                           PunchFacts::read(db, {lastPunchTimeFact(empregado, data)}).value(0),
+                           intervalo.toInt());
+}
+
+MarcacaoResult InsertMarcacao(const QSqlDatabase &db, const MarcacaoArgs &a, const QString &workstation)
+{
+    const QString nacName = a.NacName.isEmpty() ? workstation.toUpper() : a.NacName;
+    TransactionGuard guard(db);
+    Procedures::lockEmployeePunches(db, a.Empregado);
+    const QVariantList sameEvent = a.NacEventTime.isEmpty()
+                                       ? QVariantList()
+                                       : PunchFacts::read(db, {sameEventFact(a.Empregado, a.NacEventTime)});
+    const MarcacaoResult result = insertResolved(db, a, nacName, resolveEventTime(db, a, nacName, sameEvent));
     guard.commit();
     return result;
 }
@@ -351,7 +418,12 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
 {
     Admission a;
     const QSqlDatabase connection = db();
-    const std::optional<EmpregadoPonto> found = readEmpregadoPonto(connection, codigo);
+    // The employee and the direction a punch now would take, in one read.
+    a.instant = serverNow();
+    const QVariantList read = PunchFacts::read(
+        connection, {employeeFact(codigo),
+                     PunchFacts::lastDirection(codigo, a.instant.toString(kDateFormat), a.instant)});
+    const std::optional<EmpregadoPonto> found = employeeFrom(read);
     if (!found) {
         a.message = Msg::Inexistente;
         return a;
@@ -375,9 +447,14 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
         a.message = Msg::SemHorario;
         return a;
     }
-    if (e.PedePin != 0 && !AskPin(connection, e.Codigo, askPin))
-        return a; // the PIN dialog told the employee
+    bool asked = false;
+    if (e.PedePin != 0) {
+        asked = true;
+        if (!AskPin(connection, e.Codigo, askPin))
+            return a; // the PIN dialog told the employee
+    }
     if (e.PedeBio != 0 && !identifiedByFingerprint) {
+        asked = true;
         // Without a reader the fingerprint is waived unless it is obligatory.
         const std::optional<bool> matched = fingerprint ? fingerprint(e) : std::nullopt;
         if ((matched && !*matched) || (!matched && e.FPObrig != 0)) {
@@ -386,8 +463,13 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
         }
     }
     a.admitted = true;
-    a.instant = serverNow();
-    a.entraSai = GetEntraSaiEmpregado(connection, e.Codigo, a.instant.toString(kDateFormat), a.instant);
+    if (asked) {
+        // The employee took time to answer: the server's time and the direction of now.
+        a.instant = serverNow();
+        a.entraSai = GetEntraSaiEmpregado(connection, e.Codigo, a.instant.toString(kDateFormat), a.instant);
+    } else {
+        a.entraSai = PunchFacts::nextDirection(read.value(22));
+    }
     return a;
 }
 
@@ -398,21 +480,8 @@ PunchResult PunchService::registar(const PunchRequest &r)
     result.data = r.instant.toString(kDateFormat);
     result.hora = r.instant.toString(QStringLiteral("hh:mm"));
 
-    TransactionGuard guard(connection);
-    // Everything the rules read stays current until the punch is stored: a second workstation
-    // punching for the same employee waits here and then sees this punch.
-    Procedures::lockEmployeePunches(connection, r.empregado);
-    if (!CheckDiaAberto(connection, r.empregado, result.data)) {
-        result.outcome = PunchResult::DayClosed;
-        return result;
-    }
-    result.entraSai = r.entraSai.isEmpty()
-                          ? GetEntraSaiEmpregado(connection, r.empregado, result.data, r.instant)
-                          : r.entraSai;
-
     MarcacaoArgs m;
     m.Empregado = r.empregado;
-    m.EntraSai = result.entraSai;
     m.Forcado = r.forced ? 1 : 0;
     m.NacEventTime = r.eventTime;
     m.Proveniencia = r.proveniencia;
@@ -420,39 +489,69 @@ PunchResult PunchService::registar(const PunchRequest &r)
     m.NacName = r.nacName;
     m.TQ_NodeAppID = r.tqNodeAppId;
     m.Utilizador = m_utilizador;
-    GetHorarioMarcacao(connection, r.empregado, result.data, result.hora, result.entraSai, 0, m.context);
+    m.context.DataReg = result.data;
+    m.context.HoraReg = result.hora;
+    const QString nacName = r.nacName.isEmpty() ? m_workstation : r.nacName;
 
-    // The same terminal event received again: the first registration stands.
+    TransactionGuard guard(connection);
+    // The schedule read takes the employee's punch lock: whatever is read after it stays current
+    // until the punch is stored, so a second workstation punching for the same employee waits and
+    // then sees this punch.
+    Procedures::GetTipoHorarioEmpregadoLocked(connection, r.empregado, m.context);
+    // Everything else the rules need, in one read: day closed, direction, the same event, the
+    // day's latest punch, the open period.
+    const bool checkMinimum = !r.forced && m.context.TempoMinMarca >= 1;
+    QList<PunchFacts::Fact> facts{closingFact(r.empregado, result.data)};
+    if (r.entraSai.isEmpty())
+        facts << PunchFacts::lastDirection(r.empregado, result.data, r.instant);
+    if (!r.eventTime.isEmpty())
+        facts << sameEventFact(r.empregado, r.eventTime);
+    if (checkMinimum)
+        facts << lastPunchTimeFact(r.empregado, result.data);
+    if (r.entraSai != QLatin1String("E"))
+        facts << openEntryFact(r.empregado, result.data, 0);
+    const QVariantList read = PunchFacts::read(connection, facts);
+    int at = 0;
+    if (read.at(at++).toLongLong() != 0) {
+        result.outcome = PunchResult::DayClosed;
+        return result;
+    }
+    result.entraSai = r.entraSai.isEmpty() ? PunchFacts::nextDirection(read.at(at++)) : r.entraSai;
+    QVariantList sameEvent;
     if (!r.eventTime.isEmpty()) {
-        QSqlQuery again = Sql::exec(connection,
-                                    QStringLiteral("SELECT NumRegisto, NACName, Proveniencia, NACID, "
-                                                   "COALESCE(TQ_NodeAppID, 0), COALESCE(Invalido, 0), "
-                                                   "EntraSai FROM MovHorario WHERE Empregado = ? "
-                                                   "AND NacEventTime = ?"),
-                                    {r.empregado, r.eventTime});
-        const QString nacName = r.nacName.isEmpty() ? m_workstation : r.nacName;
-        if (again.next() && sameSource(again, m, nacName)) {
-            result.outcome = PunchResult::AlreadyStored;
-            result.numRegisto = again.value(0).toLongLong();
-            result.entraSai = again.value(6).toString();
-            guard.commit();
-            return result;
-        }
+        sameEvent = read.mid(at, 6);
+        at += 6;
+    }
+    const QVariant lastHora = checkMinimum ? read.at(at++) : QVariant();
+    const QVariantList openEntry = r.entraSai != QLatin1String("E") ? read.mid(at, 12) : QVariantList();
+    m.EntraSai = result.entraSai;
+    settleContext(m.context, result.entraSai, openEntry);
+
+    // The same event received again: the first registration stands.
+    const EventSlot slot = resolveEventTime(connection, m, nacName, sameEvent);
+    if (slot.sameEvent > 0) {
+        result.outcome = PunchResult::AlreadyStored;
+        result.numRegisto = slot.sameEvent;
+        result.entraSai = sameEvent.at(5).toString();
+        guard.commit();
+        return result;
     }
 
-    const bool valid = r.forced || CheckTempoMinimo(connection, r.empregado, result.data,
-                                                    result.hora, m.context.TempoMinMarca);
+    const bool valid = !checkMinimum
+                       || tempoMinimoRule(connection, r.empregado, result.data, result.hora,
+                                          m.context.TempoMinMarca, lastHora, m.context.IntervaloMinPeriodos);
     if (!valid) {
         m.Invalido = 1;
         m.Eliminado = 1;
         m.EliminadoEliminado = m.context.AccaoInvalido == 1 ? 1 : 0;
     }
-    const MarcacaoResult stored = InsertMarcacao(connection, m, m_workstation);
+    const MarcacaoResult stored = insertResolved(connection, m, nacName, slot);
     result.numRegisto = stored.NumRegisto;
     if (r.forced && stored.NumRegisto > 0)
-        Sql::exec(connection,
-                  QStringLiteral("UPDATE MovHorario SET Data = ?, Hora = ?, DescManual = ? WHERE NumRegisto = ?"),
-                  {result.data, result.hora, r.descManual, stored.NumRegisto});
+        Sql::execPrepared(connection,
+                          QStringLiteral("UPDATE MovHorario SET Data = ?, Hora = ?, DescManual = ? WHERE NumRegisto = ?"),
+                          {result.data, result.hora, r.descManual, stored.NumRegisto})
+            .finish();
     guard.commit();
     result.outcome = stored.alreadyStored ? PunchResult::AlreadyStored
                      : valid               ? PunchResult::Registered
@@ -477,6 +576,19 @@ void PunchService::changePin(const QString &empregado, const QString &newPin, co
     }
     ConfigProcs::InsertLog(m_sql, mainMod().companyCode, QStringLiteral("RP"), QStringLiteral("A"),
                            QStringLiteral("Alteração de Pin para empregado ") + empregado,
+                           formCaption, m_utilizador);
+}
+
+void PunchService::setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited,
+                                       const QString &formCaption)
+{
+    Sql::exec(db(),
+              QStringLiteral("UPDATE LogsDiversos SET MensagensInibida = ? WHERE MensagensNumeroMov = ? "
+                             "AND MensagensEmpregado = ?"),
+              {inhibited ? 1 : 0, numeroMov, empregado});
+    ConfigProcs::InsertLog(m_sql, mainMod().companyCode, QStringLiteral("RP"), QStringLiteral("A"),
+                           QStringLiteral("Inibição de Mensagens para Empregado ") + empregado
+                               + QStringLiteral(" Mensagem - ") + QString::number(numeroMov),
                            formCaption, m_utilizador);
 }
 

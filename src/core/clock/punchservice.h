@@ -187,6 +187,10 @@ public:
     void changePin(const QString &empregado, const QString &newPin, const QDate &clockDate,
                    const QString &formCaption);
 
+    // Marks (or releases) a message as inhibited for the employee and logs it.
+    void setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited,
+                             const QString &formCaption);
+
 private:
     CSql &m_sql;
     QString m_database, m_workstation, m_utilizador;

@@ -2,6 +2,7 @@
 
 #include "app/ediv.h"
 #include "db/dberror.h"
+#include "db/preparedstatements.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
 #include "db/transaction.h"
@@ -120,26 +121,29 @@ namespace Procedures {
 QString GetEntraSai(const QSqlDatabase &db, const QString &empregado, const QString &data,
                     const QDateTime &dataRegisto)
 {
-    // Two indexed lookups (the punches of the date; the periods whose window holds the instant)
-    // instead of one OR that would read the employee's whole history.
-    const QVariant at = punchDateTimeValue(toMinute(dataRegisto));
-    QSqlQuery q = Sql::exec(
-        db,
-        QStringLiteral(
-            "SELECT EntraSai FROM ("
-            "SELECT EntraSai, DateRegisto, NacEventTime FROM MovHorario "
-            "WHERE Empregado = ? AND Eliminado = 0 AND Data = ? "
-            "UNION ALL "
-            "SELECT EntraSai, DateRegisto, NacEventTime FROM MovHorario "
-            "WHERE Empregado = ? AND Eliminado = 0 AND DateFimPeriodo >= ? AND DateIniPeriodo <= ?"
-            ") m ORDER BY DateRegisto DESC NULLS LAST, NacEventTime DESC NULLS LAST LIMIT 1"),
-        {empregado, data, empregado, at, at});
-    if (q.next() && !q.isNull(0) && q.value(0).toString() != QLatin1String("S"))
-        return QStringLiteral("S");
-    return QStringLiteral("E");
+    return PunchFacts::nextDirection(
+        PunchFacts::read(db, {PunchFacts::lastDirection(empregado, data, dataRegisto)}).value(0));
 }
 
+namespace {
+
+int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out, bool lock);
+
+} // namespace
+
 int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out)
+{
+    return getTipoHorario(db, empregado, out, false);
+}
+
+int GetTipoHorarioEmpregadoLocked(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out)
+{
+    return getTipoHorario(db, empregado, out, true);
+}
+
+namespace {
+
+int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out, bool lock)
 {
     // 1. Registration date and time; the server's when not given.
     if (out.DataReg.isEmpty() || out.HoraReg.isEmpty()) {
@@ -175,16 +179,30 @@ int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, Ti
     out.Excepcao = 0;
     out.DiaSemana = 0;
 
-    // 4.–5. The employee's schedule type and all its rows in one read.
-    QSqlQuery q = Sql::exec(
+    // 4.–5. The employee's schedule type and all its rows in one read; with the punch lock, the
+    // lock is taken by the same statement (PostgreSQL) or just before it (SQLite).
+    const bool postgres = SqlDialect::forConnection(db).isPostgres();
+    QVariantList values;
+    QString locked = QStringLiteral("1");
+    if (lock && postgres) {
+        locked = QStringLiteral("pg_advisory_xact_lock(?, hashtext(?))");
+        values << kPunchLockClass << empregado;
+    } else if (lock) {
+        lockEmployeePunches(db, empregado);
+    }
+    values << empregado;
+    QSqlQuery &q = Sql::execPrepared(
         db,
         QStringLiteral(
             "SELECT e.TipoHorario, t.NumRegisto, t.Descricao, t.TempoMinMarca, t.AccaoInvalido, "
             "t.Excepcao, t.DiaSemana, t.Ordem, t.HoraIni, t.HoraFim, t.DataIni, t.DataFim, "
-            "t.DescPeriodo, t.AtrasoPermitido, t.IntervaloPermitido "
-            "FROM Empregados e LEFT JOIN TiposHorarios t ON t.Codigo = e.TipoHorario "
-            "WHERE e.Codigo = ? ORDER BY t.NumRegisto"),
-        {empregado});
+            "t.DescPeriodo, t.AtrasoPermitido, t.IntervaloPermitido, t.IntervaloMinPeriodos "
+            "FROM (SELECT %1 AS Bloqueio) b "
+            "LEFT JOIN Empregados e ON e.Codigo = ? "
+            "LEFT JOIN TiposHorarios t ON t.Codigo = e.TipoHorario "
+            "ORDER BY t.NumRegisto")
+            .arg(locked),
+        values);
     QList<PeriodRow> rows;
     QSet<qint64> seen;
     bool first = true, typeRead = false;
@@ -200,6 +218,7 @@ int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, Ti
             out.DescTipoHorario = q.value(2).toString();
             out.TempoMinMarca = q.value(3).toInt();
             out.AccaoInvalido = q.value(4).toInt();
+            out.IntervaloMinPeriodos = q.value(15).toInt();
             first = false;
         }
         PeriodRow row;
@@ -217,6 +236,7 @@ int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, Ti
         row.intervaloPermitido = q.value(14).toInt();
         rows << row;
     }
+    q.finish();
     if (out.TipoHorario.isEmpty())
         return -1;
 
@@ -293,36 +313,46 @@ int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, Ti
     return result;
 }
 
+} // namespace
+
 qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &a)
 {
-    const QString now = SqlDialect::forConnection(db).now();
+    const SqlDialect dialect = SqlDialect::forConnection(db);
+    const QString now = dialect.now();
     TransactionGuard guard(db);
     qint64 number = 0;
     if (a.Modo == QLatin1String("N")) {
-        QSqlQuery q = Sql::exec(
-            db,
-            QStringLiteral(
+        // The counter follows exactly the rows this call added; PostgreSQL raises it in the
+        // insert's own statement.
+        const QString counter = QStringLiteral("UPDATE Configura SET LoginCount = COALESCE(LoginCount, 0) + 1");
+        const QString insert = QStringLiteral(
                 "INSERT INTO MovHorario (Empregado, Data, Hora, TipoHorario, TipoHorarioDesc, "
                 "HoraIniPeriodo, HoraFimPeriodo, DataIniPeriodo, DataFimPeriodo, DescPeriodo, "
                 "EntraSai, TipoRegisto, Encerrado, Eliminado, Forcado, NacEventTime, Proveniencia, "
                 "NACID, NACName, Invalido, EliminadoEliminado, DataSys, Utilizador, "
                 "AtrasoPermitido, IntervaloPermitido, DateRegisto, DateIniPeriodo, DateFimPeriodo, "
-                "TQ_NodeAppID) "
+                "TQ_NodeAppID, GUID) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, "
-                "?, ?, ?, ?) "
+                "?, ?, ?, ?, ?) "
                 "ON CONFLICT (Empregado, NacEventTime) DO NOTHING RETURNING NumRegisto")
-                .arg(now),
+                .arg(now);
+        QSqlQuery &q = Sql::execPrepared(
+            db,
+            dialect.isPostgres() ? QStringLiteral("WITH ins AS (%1), cnt AS (%2 WHERE EXISTS (SELECT 1 FROM ins)) "
+                                                  "SELECT NumRegisto FROM ins")
+                                       .arg(insert, counter)
+                                 : insert,
             {a.Empregado, a.Data, a.Hora, a.TipoHorario, a.TipoHorarioDesc, a.HoraIniPeriodo,
              a.HoraFimPeriodo, a.DataIniPeriodo, a.DataFimPeriodo, a.DescPeriodo, a.EntraSai,
              a.Eliminado, a.Forcado, a.NacEventTime, a.Proveniencia, a.NacID, a.NacName,
              a.Invalido, a.EliminadoEliminado, a.Utilizador, a.AtrasoPermitido,
              a.IntervaloPermitido, punchDateTimeValue(toMinute(a.DateRegisto)),
              punchDateTimeValue(toMinute(a.DateIniPeriodo)),
-             punchDateTimeValue(toMinute(a.DateFimPeriodo)), a.TQ_NodeAppID});
+             punchDateTimeValue(toMinute(a.DateFimPeriodo)), a.TQ_NodeAppID,
+             a.GUID.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(a.GUID)});
         number = returnedNumber(q);
-        // The counter follows exactly the rows this call added.
-        if (number > 0)
-            Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = COALESCE(LoginCount, 0) + 1"));
+        if (number > 0 && !dialect.isPostgres())
+            Sql::execPrepared(db, counter).finish();
     } else {
         Sql::exec(db,
                   QStringLiteral(
@@ -394,12 +424,13 @@ qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &a)
 void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado)
 {
     if (SqlDialect::forConnection(db).isPostgres()) {
-        Sql::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
-                  {kPunchLockClass, empregado});
+        Sql::execPrepared(db, QStringLiteral("SELECT pg_advisory_xact_lock(?, hashtext(?))"),
+                          {kPunchLockClass, empregado})
+            .finish();
     } else {
         // SQLite has one writer at a time: taking the write lock now (a write that changes no
         // row) keeps this transaction's reads current until it ends.
-        Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = LoginCount WHERE 1 = 0"));
+        Sql::execPrepared(db, QStringLiteral("UPDATE Configura SET LoginCount = LoginCount WHERE 1 = 0")).finish();
     }
 }
 
@@ -415,6 +446,52 @@ void setGuid(const QSqlDatabase &db, const QString &table, qint64 number)
 }
 
 } // namespace
+
+namespace PunchFacts {
+
+QVariantList read(const QSqlDatabase &db, const QList<Fact> &facts)
+{
+    QString sql = QStringLiteral("SELECT * FROM (SELECT 1 AS k) b");
+    QVariantList values;
+    int columns = 0;
+    for (int i = 0; i < facts.size(); ++i) {
+        sql += QStringLiteral(" LEFT JOIN (%1) f%2 ON 1 = 1").arg(facts.at(i).sql).arg(i);
+        values += facts.at(i).values;
+        columns += facts.at(i).columns;
+    }
+    QSqlQuery &q = Sql::execPrepared(db, sql, values);
+    QVariantList row;
+    const bool found = q.next();
+    for (int i = 1; i <= columns; ++i)
+        row << (found ? q.value(i) : QVariant());
+    q.finish();
+    return row;
+}
+
+Fact lastDirection(const QString &empregado, const QString &data, const QDateTime &dataRegisto)
+{
+    // Two indexed lookups (the punches of the date; the periods whose window holds the instant)
+    // instead of one OR that would read the employee's whole history.
+    const QVariant at = punchDateTimeValue(toMinute(dataRegisto));
+    return {QStringLiteral(
+                "SELECT COALESCE(EntraSai, 'S') AS UltimoEntraSai FROM ("
+                "SELECT EntraSai, DateRegisto, NacEventTime FROM MovHorario "
+                "WHERE Empregado = ? AND Eliminado = 0 AND Data = ? "
+                "UNION ALL "
+                "SELECT EntraSai, DateRegisto, NacEventTime FROM MovHorario "
+                "WHERE Empregado = ? AND Eliminado = 0 AND DateFimPeriodo >= ? AND DateIniPeriodo <= ?"
+                ") m ORDER BY DateRegisto DESC NULLS LAST, NacEventTime DESC NULLS LAST LIMIT 1"),
+            {empregado, data, empregado, at, at}};
+}
+
+QString nextDirection(const QVariant &lastDirection)
+{
+    return !lastDirection.isNull() && lastDirection.isValid() && lastDirection.toString() != QLatin1String("S")
+               ? QStringLiteral("S")
+               : QStringLiteral("E");
+}
+
+} // namespace PunchFacts
 
 qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
                           const QString &hora, int terminalId, int terminalAppId,

@@ -21,6 +21,9 @@ struct TipoHorarioOut
     QString DataReg, HoraReg; // in/out: empty takes the server's date / time
     int TempoMinMarca = 0, AccaoInvalido = 0, AtrasoPermitido = 0, IntervaloPermitido = 0;
     QDateTime DateIniPeriodo, DateFimPeriodo, DateRegisto;
+    // Not an output of the procedure: the type's minimum interval between periods, read with it
+    // for the minimum-time check.
+    int IntervaloMinPeriodos = 0;
 };
 
 // Parameters of InsertMovHorario, in the procedure's order.
@@ -40,6 +43,8 @@ struct MovHorarioArgs
     int AtrasoPermitido = 0, IntervaloPermitido = 0;
     QDateTime DateIniPeriodo, DateFimPeriodo, DateRegisto;
     int TQ_NodeAppID = 0;
+    // Not a parameter of the procedure: the writer's GUID, stored with the insert itself.
+    QString GUID;
 };
 
 struct NacLogArgs
@@ -92,7 +97,33 @@ qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &args);
 // time). Must run inside a transaction.
 void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado);
 
+// GetTipoHorarioEmpregado taking the employee's punch lock in the same statement (on SQLite the
+// lock is taken first, as lockEmployeePunches does). Must run inside a transaction.
+int GetTipoHorarioEmpregadoLocked(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out);
+
 } // namespace Procedures
+
+// Facts about an employee's punches, each the SQL of a one-row table, so that the registration
+// reads several of them in one statement (one round trip) and each rule has its SQL in one place.
+namespace PunchFacts {
+
+struct Fact
+{
+    QString sql;          // a SELECT giving at most one row
+    QVariantList values;  // its bound values, in order
+    int columns = 1;
+};
+
+// Reads the facts in one statement: their columns in order (nulls where a fact has no row).
+QVariantList read(const QSqlDatabase &db, const QList<Fact> &facts);
+
+// GetEntraSai's last live punch of the date or of the period holding the instant: its EntraSai
+// ("S" for null), or no row.
+Fact lastDirection(const QString &empregado, const QString &data, const QDateTime &dataRegisto);
+// "S" when the last direction read says the next punch is an exit, "E" otherwise.
+QString nextDirection(const QVariant &lastDirection);
+
+} // namespace PunchFacts
 
 // The log-row writers: the procedure and the new row's GUID, in one transaction. Return the new
 // row's number, 0 when nothing was inserted.

@@ -104,7 +104,7 @@ TEST_P(PunchReliability, OneWorkstationSendingTheSameEventTwiceStoresItOnce)
 }
 
 // A failure after the punch row was written (the connection killed while the punch waits on
-// the counter; a failing GUID stamp on SQLite) leaves nothing behind.
+// the counter; the counter failing on SQLite) leaves nothing behind.
 TEST_P(PunchReliability, FailureMidPunchLeavesNothingHalfWritten)
 {
     PunchRequest r;
@@ -114,7 +114,7 @@ TEST_P(PunchReliability, FailureMidPunchLeavesNothingHalfWritten)
 
     QString error;
     if (!isPostgres()) {
-        Sql::execDirect(db, QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF GUID ON MovHorario "
+        Sql::execDirect(db, QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF LoginCount ON Configura "
                                            "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
         PunchService service(sql(), QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO_A"));
         try {
@@ -138,19 +138,20 @@ TEST_P(PunchReliability, FailureMidPunchLeavesNothingHalfWritten)
             }
             server->closeAll();
         });
+        // The punch's session is the one waiting on the holder.
+        const int holderPid = Sql::scalar(held, QStringLiteral("SELECT pg_backend_pid()")).toInt();
         int killed = 0;
         for (int i = 0; i < 200 && killed == 0; ++i) {
-            QSqlQuery q = Sql::exec(db, QStringLiteral(
-                                            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                            "WHERE wait_event_type = 'Lock' AND query ILIKE '%Configura%' "
-                                            "AND pid <> pg_backend_pid()"));
+            QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                       "WHERE ? = ANY(pg_blocking_pids(pid))"),
+                                    {holderPid});
             while (q.next())
                 ++killed;
             if (killed == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        punch.join();
         QSqlDatabase(held).rollback();
+        punch.join();
         ASSERT_EQ(killed, 1);
     }
     EXPECT_FALSE(error.isEmpty());

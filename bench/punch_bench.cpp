@@ -1,0 +1,288 @@
+// Punch registration: throughput of the full service next to a bare INSERT of the same rows, and
+// the latency of one punch with a year of history next to the same punch on an empty table.
+// Both engines; PostgreSQL from ZV_BENCH_PG or ZV_TEST_PG (skipped without one).
+//
+//   build/bench/punch_bench [--benchmark_filter=...]
+#include "app/mainmod.h"
+#include "app/session.h"
+#include "clock/punchservice.h"
+#include "db/csql.h"
+#include "db/databases.h"
+#include "db/preparedstatements.h"
+#include "db/serverurl.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace Zv;
+using namespace Zv::Clock;
+
+namespace {
+
+const QString kDay = QStringLiteral("2024-01-01"); // a Monday
+
+// A server of one engine, with its own data directory or database prefix.
+struct Server
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    QString error;
+
+    explicit Server(Engine engine)
+    {
+        static int counter = 0;
+        MainMod &state = mainMod();
+        state.alert = [](const QString &, const QStringList &) { return 1; };
+        state.message = [](MessageKind, const QString &, const QString &) {};
+        if (engine == Engine::Sqlite) {
+            dir = std::make_unique<QTemporaryDir>();
+            state.connect(QStringLiteral("sqlite:") + dir->filePath(QStringLiteral("data")), {}, {}, true);
+        } else {
+            QString base = qEnvironmentVariable("ZV_BENCH_PG");
+            if (base.isEmpty())
+                base = qEnvironmentVariable("ZV_TEST_PG");
+            if (base.isEmpty()) {
+                error = QStringLiteral("no PostgreSQL (ZV_BENCH_PG / ZV_TEST_PG)");
+                return;
+            }
+            QUrl url(base);
+            const QString login = url.userName(), password = url.password();
+            url.setUserInfo(QString());
+            url.setQuery(QStringLiteral("dbprefix=b%1_%2_").arg(QCoreApplication::applicationPid()).arg(counter++));
+            state.connect(url.toString(), login, password, false);
+        }
+        state.sql->engine().authenticate(state.sql->credentials());
+        state.companyCode = QStringLiteral("1");
+    }
+    ~Server()
+    {
+        MainMod &state = mainMod();
+        if (!state.sql)
+            return;
+        state.sql->closeAll();
+        if (!dir) {
+            try {
+                for (const QString &name : state.sql->databases())
+                    state.sql->dropDatabase(name);
+            } catch (const std::exception &) {
+            }
+        }
+        state.sql.reset();
+    }
+    CSql &sql() { return *mainMod().sql; }
+};
+
+// A company with the day schedule (09:00–13:00, 14:00–18:00, every day, minimum 2 minutes) and
+// `employees` employees.
+QSqlDatabase makeCompany(CSql &sql, const QString &name, int employees)
+{
+    Databases::createCompanyDatabase(sql, name);
+    const QSqlDatabase db = sql.database(name);
+    TransactionGuard guard(db);
+    Sql::exec(db, QStringLiteral("INSERT INTO Configura (LoginCount) VALUES (0)"));
+    for (int day = 1; day <= 7; ++day)
+        for (const auto &[ordem, ini, fim] : {std::tuple{1, "09:00", "13:00"}, std::tuple{2, "14:00", "18:00"}})
+            Sql::exec(db,
+                      QStringLiteral("INSERT INTO TiposHorarios (Codigo, Descricao, Excepcao, DiaSemana, Ordem, "
+                                     "HoraIni, HoraFim, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
+                                     "TempoMinMarca, AccaoInvalido, IntervaloMinPeriodos) "
+                                     "VALUES ('DIA', 'Diurno', 0, ?, ?, ?, ?, 'Período', 5, 10, 2, 0, 0)"),
+                      {day, ordem, QString::fromLatin1(ini), QString::fromLatin1(fim)});
+    for (int e = 1; e <= employees; ++e)
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO Empregados (Codigo, Nome, Estabelecimento, Departamento, Seccao, "
+                                 "TipoHorario, Bloqueado, PodeAlterarEntraSai, PodePedirRecibo, "
+                                 "MostraTotaisHoras) VALUES (?, ?, '01', '01', '01', 'DIA', 0, 1, 1, 1)"),
+                  {QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0')), QStringLiteral("Empregado %1").arg(e)});
+    guard.commit();
+    return db;
+}
+
+// The k-th punch of an employee on a day: around 09:00, 13:00, 14:00 and 18:00.
+QDateTime punchTime(const QDate &day, int slot, int employee)
+{
+    static const int base[] = {8 * 60 + 50, 13 * 60 + 1, 13 * 60 + 52, 18 * 60 + 2};
+    return QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(60 * (base[slot] + employee % 7) + employee % 60);
+}
+
+// One punch as the clock makes it: admission (employee, proposed direction) and registration
+// with the server's second as the event time.
+void clockPunch(PunchService &service, QDateTime &now, const QString &code)
+{
+    const Admission a = service.admit(code, {});
+    if (!a.admitted)
+        throw std::runtime_error("not admitted");
+    PunchRequest r;
+    r.empregado = code;
+    r.instant = now;
+    r.entraSai = a.entraSai;
+    r.eventTime = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    service.registar(r);
+}
+
+const QString kBareInsert = QStringLiteral(
+    "INSERT INTO MovHorario (Empregado, Data, Hora, DateRegisto, TipoHorario, TipoHorarioDesc, "
+    "HoraIniPeriodo, HoraFimPeriodo, DataIniPeriodo, DataFimPeriodo, DateIniPeriodo, DateFimPeriodo, "
+    "DescPeriodo, AtrasoPermitido, IntervaloPermitido, EntraSai, TipoRegisto, Eliminado, "
+    "EliminadoEliminado, Invalido, Encerrado, Forcado, NacEventTime, Proveniencia, NACID, NACName, "
+    "TQ_NodeAppID, DataSys, Utilizador, GUID) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const int kBareColumns = 30;
+
+void Throughput(benchmark::State &state, Engine engine)
+{
+    Server server(engine);
+    if (!server.error.isEmpty()) {
+        state.SkipWithError(server.error.toStdString().c_str());
+        return;
+    }
+    constexpr int employees = 500, days = 5;
+    const QSqlDatabase db = makeCompany(server.sql(), QStringLiteral("Zelvoranta1"), employees);
+    const QSqlDatabase bare = makeCompany(server.sql(), QStringLiteral("Zelvoranta2"), employees);
+    mainMod().companyDbName = QStringLiteral("Zelvoranta1");
+    QDateTime now;
+    server.sql().setClock([&now] { return now; });
+    PunchService service(server.sql(), QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO1"), QStringLiteral("bench"));
+
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        int punches = 0;
+        for (int d = 0; d < days; ++d)
+            for (int slot = 0; slot < 4; ++slot)
+                for (int e = 1; e <= employees; ++e) {
+                    now = punchTime(QDate(2024, 1, 1).addDays(d), slot, e);
+                    clockPunch(service, now, QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0')));
+                    ++punches;
+                }
+        const double serviceSeconds = timer.nsecsElapsed() / 1e9;
+
+        // The same rows, one bare INSERT each (one transaction each, as each punch is).
+        QList<QVariantList> rows;
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT ") + QString(kBareInsert).section(QLatin1Char('('), 1, 1).section(QLatin1Char(')'), 0, 0)
+                                        + QStringLiteral(" FROM MovHorario ORDER BY NumRegisto"));
+        while (q.next()) {
+            QVariantList values;
+            for (int i = 0; i < kBareColumns; ++i)
+                values << q.value(i);
+            rows << values;
+        }
+        QSqlQuery insert(bare);
+        insert.prepare(kBareInsert);
+        timer.restart();
+        for (const QVariantList &values : std::as_const(rows)) {
+            for (int i = 0; i < kBareColumns; ++i)
+                insert.bindValue(i, values.at(i));
+            if (!insert.exec())
+                throw std::runtime_error("bare insert failed");
+        }
+        const double bareSeconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(serviceSeconds);
+        state.counters["punches"] = punches;
+        state.counters["rows"] = rows.size();
+        state.counters["service_per_s"] = punches / serviceSeconds;
+        state.counters["bare_insert_per_s"] = rows.size() / bareSeconds;
+        state.counters["ratio"] = (punches / serviceSeconds) / (rows.size() / bareSeconds);
+    }
+}
+
+// A year of punches for every employee (4 a day), written in bulk as the clock stores them.
+void fillHistory(const QSqlDatabase &db, int employees, int days)
+{
+    TransactionGuard guard(db);
+    static const char *hours[] = {"08:55", "13:02", "13:58", "18:04"};
+    static const char *dirs[] = {"E", "S", "E", "S"};
+    static const char *ini[] = {"09:00", "09:00", "14:00", "14:00"};
+    static const char *fim[] = {"13:00", "13:00", "18:00", "18:00"};
+    const QDate first = QDate::fromString(kDay, Qt::ISODate).addDays(-days);
+    for (int d = 0; d < days; ++d) {
+        const QString date = first.addDays(d).toString(Qt::ISODate);
+        for (int e = 1; e <= employees; ++e)
+            for (int k = 0; k < 4; ++k) {
+                const QString hora = QString::fromLatin1(hours[k]);
+                Sql::execPrepared(db, kBareInsert,
+                                  {QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0')), date, hora,
+                                   date + QLatin1Char(' ') + hora + QStringLiteral(":00"), QStringLiteral("DIA"),
+                                   QStringLiteral("Diurno"), QString::fromLatin1(ini[k]), QString::fromLatin1(fim[k]),
+                                   QString(), QString(), date + QLatin1Char(' ') + QString::fromLatin1(ini[k]) + QStringLiteral(":00"),
+                                   date + QLatin1Char(' ') + QString::fromLatin1(fim[k]) + QStringLiteral(":00"),
+                                   QStringLiteral("Período"), 5, 10, QString::fromLatin1(dirs[k]), 0, 0, 0, 0, 0, 0,
+                                   date + QLatin1Char(' ') + hora + QStringLiteral(":17"), 99, 0,
+                                   QStringLiteral("POSTO1"), 0, date + QStringLiteral(" 12:00:00"),
+                                   QStringLiteral("bench"), QStringLiteral("{%1-%2-%3}").arg(d).arg(e).arg(k)})
+                    .finish();
+            }
+    }
+    guard.commit();
+}
+
+void HistoryLatency(benchmark::State &state, Engine engine)
+{
+    Server server(engine);
+    if (!server.error.isEmpty()) {
+        state.SkipWithError(server.error.toStdString().c_str());
+        return;
+    }
+    constexpr int employees = 100, days = 365, samples = 400;
+    const QSqlDatabase empty = makeCompany(server.sql(), QStringLiteral("Zelvoranta1"), employees);
+    const QSqlDatabase full = makeCompany(server.sql(), QStringLiteral("Zelvoranta2"), employees);
+    fillHistory(full, employees, days);
+    if (engine == Engine::Postgres)
+        Sql::execDirect(full, QStringLiteral("ANALYZE MovHorario"));
+    else
+        Sql::execDirect(full, QStringLiteral("ANALYZE"));
+    QDateTime now;
+    server.sql().setClock([&now] { return now; });
+
+    // Mean latency of the same punches on one company.
+    auto measure = [&](const QString &database) {
+        mainMod().companyDbName = database;
+        PunchService service(server.sql(), database, QStringLiteral("POSTO1"), QStringLiteral("bench"));
+        QElapsedTimer timer;
+        qint64 total = 0;
+        for (int i = 0; i < samples; ++i) {
+            const int e = i % employees + 1;
+            now = punchTime(QDate::fromString(kDay, Qt::ISODate).addDays(i / (4 * employees)), (i / employees) % 4, e);
+            timer.start();
+            clockPunch(service, now, QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0')));
+            total += timer.nsecsElapsed();
+        }
+        return total / 1e3 / samples; // microseconds
+    };
+    for (auto _ : state) {
+        measure(QStringLiteral("Zelvoranta1")); // warm both connections' statements
+        measure(QStringLiteral("Zelvoranta2"));
+        Sql::exec(empty, QStringLiteral("DELETE FROM MovHorario"));
+        Sql::exec(full, QStringLiteral("DELETE FROM MovHorario WHERE Data >= ?"), {kDay});
+        const double emptyUs = measure(QStringLiteral("Zelvoranta1"));
+        const double fullUs = measure(QStringLiteral("Zelvoranta2"));
+        state.SetIterationTime(fullUs * samples / 1e6);
+        state.counters["history_rows"] = Sql::scalar(full, QStringLiteral("SELECT COUNT(*) FROM MovHorario")).toDouble();
+        state.counters["empty_us"] = emptyUs;
+        state.counters["history_us"] = fullUs;
+        state.counters["ratio"] = fullUs / emptyUs;
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Throughput, sqlite, Engine::Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Throughput, postgres, Engine::Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryLatency, sqlite, Engine::Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryLatency, postgres, Engine::Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

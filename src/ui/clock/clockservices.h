@@ -1,0 +1,54 @@
+#pragma once
+
+#include "clock/punchservice.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace Zv::Clock {
+
+struct EmployeeMessage
+{
+    QString de, mensagem;
+    qint64 numeroMov = 0;
+    bool podeInibir = false;
+};
+
+struct DayTotals
+{
+    double trabalhaveis = 0, trabalhadas = 0, extra = 0; // hours
+};
+
+// What the time clock borrows from other parts of the program. Each part installs its piece when
+// it starts; a piece that is not installed hides the matching control.
+struct ClockServices
+{
+    // The employee's messages (counts the showing); includeInhibited for the inhibition panel.
+    std::function<QList<EmployeeMessage>(const QSqlDatabase &db, const EmpregadoPonto &empregado,
+                                         bool includeInhibited)>
+        messages;
+    // Workable, worked and overtime hours of the employee's day, from the attendance engine.
+    std::function<std::optional<DayTotals>(const QSqlDatabase &db, const QString &empregado,
+                                           const QDate &day)>
+        dayTotals;
+    // The employee's attendance map (single-employee mode).
+    std::function<void(QWidget *parent, const QString &empregado)> openReport;
+    // The closing password of clock mode; true lets the window close.
+    std::function<bool(QWidget *parent)> closingGuard;
+    // Fingerprint reader or service of this workstation.
+    std::function<bool()> fingerprintAvailable;
+    // Captures a fingerprint and identifies the employee: the code, an empty text when nobody
+    // matched, nothing when no reader answered.
+    std::function<std::optional<QString>()> identifyFingerprint;
+    FingerprintCheck verifyFingerprint;
+};
+
+ClockServices &clockServices();
+
+} // namespace Zv::Clock

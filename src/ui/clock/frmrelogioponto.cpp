@@ -1,0 +1,764 @@
+#include "ui/clock/frmrelogioponto.h"
+
+#include "app/ediv.h"
+#include "app/mainmod.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "clock/clockscreen.h"
+#include "clock/receipt.h"
+#include "db/dberror.h"
+#include "db/sql.h"
+#include "ui/clock/clockservices.h"
+#include "ui/clock/frmrelogiopontoconfirma.h"
+#include "ui/clock/frmrelogiopontoforca.h"
+#include "ui/clock/frmrelogiopontopin.h"
+#include "ui/clock/frmtouchkeyb.h"
+#include "ui/clock/kioskstyle.h"
+#include "users/crypgost.h"
+#include "users/passwordcipher.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Zv::Clock {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Relógio de Ponto");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QFrame *card(QWidget *parent, const char *name = nullptr)
+{
+    auto *frame = new QFrame(parent);
+    if (name)
+        frame->setObjectName(QString::fromLatin1(name));
+    frame->setProperty("role", QStringLiteral("card"));
+    return frame;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const char *role = nullptr)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (role)
+        b->setProperty("role", QString::fromLatin1(role));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *muted(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("role", QStringLiteral("muted"));
+    return label;
+}
+
+// A round badge with the employee's initials, where there is no photograph.
+QPixmap initialsBadge(const QString &name, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x2f, 0x80, 0xed));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(0, 0, size, size);
+    QString initials;
+    for (const QString &word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (initials.size() < 2 && word.at(0).isUpper())
+            initials += word.at(0);
+    QFont font = p.font();
+    font.setPixelSize(size / 3);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initials);
+    return pixmap;
+}
+
+} // namespace
+
+frmRelogioPonto::frmRelogioPonto(QWidget *parent)
+    : QWidget(parent), m_sql(*mainMod().sql), m_database(mainMod().companyDbName),
+      m_service(m_sql, m_database),
+      m_clock([this]() -> std::optional<QDateTime> {
+          if (!reachable())
+              return std::nullopt;
+          try {
+              return m_service.serverNow();
+          } catch (const DbError &) {
+              return std::nullopt;
+          }
+      })
+{
+    setObjectName(QStringLiteral("frmRelogioPonto"));
+    setWindowTitle(kCaption);
+    setAttribute(Qt::WA_StyledBackground);
+    applyKioskStyle(this);
+    buildUi();
+    loadForm();
+}
+
+frmRelogioPonto::~frmRelogioPonto() = default;
+
+void frmRelogioPonto::buildUi()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Header: product, company, workstation.
+    auto *header = new QFrame(this);
+    header->setObjectName(QStringLiteral("fraCabecalho"));
+    header->setStyleSheet(QStringLiteral("QFrame#fraCabecalho { background: rgba(0,0,0,0.30); }"));
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(28, 12, 28, 12);
+    auto *product = new QLabel(QStringLiteral("<span style='color:#4da3ff'>●</span> Zelvoranta · ") + kCaption, header);
+    product->setProperty("role", QStringLiteral("title"));
+    headerLayout->addWidget(product);
+    headerLayout->addStretch();
+    const MainMod &state = mainMod();
+    const QString company = state.companyName.isEmpty() ? state.companyCode
+                                                        : state.companyCode + QStringLiteral(" - ") + state.companyName;
+    headerLayout->addWidget(muted(company + QStringLiteral("   ·   ") + m_service.workstation(), header));
+    root->addWidget(header);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(28, 20, 28, 20);
+    body->setSpacing(24);
+    root->addLayout(body, 1);
+
+    // Left: the clock, identification, direction and actions.
+    auto *left = new QVBoxLayout;
+    left->setSpacing(16);
+    body->addLayout(left, 3);
+
+    m_clockLabel = new QLabel(this);
+    m_clockLabel->setObjectName(QStringLiteral("lblData"));
+    m_clockLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    left->addWidget(m_clockLabel);
+    m_dateLabel = new QLabel(this);
+    m_dateLabel->setObjectName(QStringLiteral("lblDataExtenso"));
+    left->addWidget(m_dateLabel);
+
+    auto *identify = card(this, "fraIdentificacao");
+    auto *identifyLayout = new QHBoxLayout(identify);
+    identifyLayout->setContentsMargins(20, 18, 20, 18);
+    identifyLayout->setSpacing(20);
+    auto *entry = new QVBoxLayout;
+    entry->setSpacing(12);
+    entry->addWidget(muted(QStringLiteral("Código do empregado"), identify));
+    m_code = new QLineEdit(identify);
+    m_code->setObjectName(QStringLiteral("txtEmpregado"));
+    m_code->setMaxLength(5);
+    m_code->setAlignment(Qt::AlignCenter);
+    m_code->setPlaceholderText(QStringLiteral("00000"));
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { entrarEmpregado(m_code->text()); });
+    entry->addWidget(m_code);
+    m_name = new QLabel(identify);
+    m_name->setObjectName(QStringLiteral("lblEmpregado"));
+    m_name->setWordWrap(true);
+    m_name->setMinimumHeight(44);
+    entry->addWidget(m_name);
+
+    m_hint = muted(QStringLiteral("Introduza o seu código e prima Enter, ou procure o seu nome."), identify);
+    m_hint->setObjectName(QStringLiteral("lblInstrucoes"));
+    m_hint->setWordWrap(true);
+    entry->addWidget(m_hint);
+    m_entraSai = new QFrame(identify);
+    m_entraSai->setObjectName(QStringLiteral("fraEntraSai"));
+    auto *directions = new QHBoxLayout(m_entraSai);
+    directions->setContentsMargins(0, 0, 0, 0);
+    directions->setSpacing(12);
+    m_entrada = new QRadioButton(QStringLiteral("▶  Entrada"), m_entraSai);
+    m_entrada->setObjectName(QStringLiteral("optEntrada"));
+    m_saida = new QRadioButton(QStringLiteral("◀  Saída"), m_entraSai);
+    m_saida->setObjectName(QStringLiteral("optSaida"));
+    for (QRadioButton *option : {m_entrada, m_saida}) {
+        option->setFocusPolicy(Qt::NoFocus);
+        directions->addWidget(option, 1);
+    }
+    auto *group = new QButtonGroup(this);
+    group->addButton(m_entrada);
+    group->addButton(m_saida);
+    entry->addWidget(m_entraSai);
+
+    auto *actions = new QGridLayout;
+    actions->setSpacing(10);
+    m_registar = button(identify, "cmdRegistar", QStringLiteral("Registar"), "primary");
+    m_registarRec = button(identify, "cmdRegistarComRec", QStringLiteral("Registar com talão"));
+    m_forcar = button(identify, "cmdForcar", QStringLiteral("Forçar registo"));
+    m_alteraPin = button(identify, "cmdAlteraPWD", QStringLiteral("Alterar PIN"));
+    m_relatorio = button(identify, "cmdRelatorio", QStringLiteral("Relatório"));
+    auto *search = button(identify, "cmdEmpregado", QStringLiteral("Procurar empregado"));
+    m_bio = button(identify, "cmdBio", QStringLiteral("Impressão digital"));
+    m_registar->setMinimumHeight(64);
+    actions->addWidget(m_registar, 0, 0, 1, 2);
+    actions->addWidget(m_registarRec, 0, 2);
+    actions->addWidget(m_forcar, 1, 0);
+    actions->addWidget(m_alteraPin, 1, 1);
+    actions->addWidget(m_relatorio, 1, 2);
+    actions->addWidget(search, 2, 0, 1, 2);
+    actions->addWidget(m_bio, 2, 2);
+    entry->addLayout(actions);
+    entry->addStretch();
+    identifyLayout->addLayout(entry, 3);
+    identifyLayout->addWidget(new frmTouchKeyb(frmTouchKeyb::Numeric, identify), 2, Qt::AlignTop);
+    left->addWidget(identify, 1);
+
+    connect(m_registar, &QPushButton::clicked, this, [this] { registar(false); });
+    connect(m_registarRec, &QPushButton::clicked, this, [this] { registar(true); });
+    connect(m_forcar, &QPushButton::clicked, this, &frmRelogioPonto::forcar);
+    connect(m_alteraPin, &QPushButton::clicked, this, &frmRelogioPonto::alterarPin);
+    connect(m_relatorio, &QPushButton::clicked, this, &frmRelogioPonto::relatorio);
+    connect(m_bio, &QPushButton::clicked, this, &frmRelogioPonto::bio);
+    connect(search, &QPushButton::clicked, this, [this] {
+        m_messagesFrame->hide();
+        m_inhibit->hide();
+        m_search->show();
+    });
+
+    // Right: the employee (photo, day totals, messages) or the search list.
+    auto *right = new QVBoxLayout;
+    right->setSpacing(16);
+    body->addLayout(right, 2);
+
+    auto *person = card(this, "fraInfo");
+    auto *personLayout = new QHBoxLayout(person);
+    personLayout->setContentsMargins(18, 16, 18, 16);
+    m_photo = new QLabel(person);
+    m_photo->setObjectName(QStringLiteral("picFoto"));
+    m_photo->setFixedSize(120, 120);
+    m_photo->setAlignment(Qt::AlignCenter);
+    personLayout->addWidget(m_photo);
+    m_totals = new QFrame(person);
+    m_totals->setObjectName(QStringLiteral("fraTotais"));
+    auto *totals = new QGridLayout(m_totals);
+    totals->setContentsMargins(12, 0, 0, 0);
+    totals->addWidget(muted(QStringLiteral("Horas do dia"), m_totals), 0, 0, 1, 2);
+    auto total = [&](const char *name, const QString &caption, int row) {
+        totals->addWidget(muted(caption, m_totals), row, 0);
+        auto *value = new QLabel(QStringLiteral("--:--"), m_totals);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
+        totals->addWidget(value, row, 1, Qt::AlignRight);
+        return value;
+    };
+    m_workable = total("lblHorasTrabalhaveis", QStringLiteral("Previstas"), 1);
+    m_worked = total("lblHorasTrabalhadas", QStringLiteral("Trabalhadas"), 2);
+    m_overtime = total("lblHorasExtra", QStringLiteral("Extra"), 3);
+    personLayout->addWidget(m_totals, 1);
+    right->addWidget(person);
+
+    m_messagesFrame = card(this, "fraMensagens");
+    auto *messagesLayout = new QVBoxLayout(m_messagesFrame);
+    messagesLayout->setContentsMargins(18, 16, 18, 16);
+    auto *messagesTitle = new QLabel(QStringLiteral("Mensagens"), m_messagesFrame);
+    messagesTitle->setProperty("role", QStringLiteral("title"));
+    messagesLayout->addWidget(messagesTitle);
+    m_messages = new QTreeWidget(m_messagesFrame);
+    m_messages->setObjectName(QStringLiteral("lvwMensagens"));
+    m_messages->setHeaderLabels({QStringLiteral("De"), QStringLiteral("Mensagem"), QStringLiteral("PodeInibir"),
+                                 QStringLiteral("NumeroMov")});
+    m_messages->setColumnHidden(2, true);
+    m_messages->setColumnHidden(3, true);
+    m_messages->setRootIsDecorated(false);
+    m_messages->setMaximumHeight(120);
+    messagesLayout->addWidget(m_messages);
+    m_messageText = new QTextEdit(m_messagesFrame);
+    m_messageText->setObjectName(QStringLiteral("txtMensagens"));
+    m_messageText->setReadOnly(true);
+    messagesLayout->addWidget(m_messageText, 1);
+    auto *messageButtons = new QHBoxLayout;
+    auto *print = button(m_messagesFrame, "cmdImpMsg", QStringLiteral("Imprimir"));
+    auto *inhibit = button(m_messagesFrame, "cmdInibirMensagens", QStringLiteral("Inibir mensagens"));
+    messageButtons->addWidget(print);
+    messageButtons->addWidget(inhibit);
+    messagesLayout->addLayout(messageButtons);
+    connect(print, &QPushButton::clicked, this, &frmRelogioPonto::printMessages);
+    connect(inhibit, &QPushButton::clicked, this, &frmRelogioPonto::showInhibitionPanel);
+    right->addWidget(m_messagesFrame, 1);
+
+    m_search = card(this, "fraPesqEmpregado");
+    auto *searchLayout = new QVBoxLayout(m_search);
+    searchLayout->setContentsMargins(18, 16, 18, 16);
+    auto *searchTitle = new QLabel(QStringLiteral("Procurar empregado"), m_search);
+    searchTitle->setProperty("role", QStringLiteral("title"));
+    searchLayout->addWidget(searchTitle);
+    m_employees = new QTreeWidget(m_search);
+    m_employees->setObjectName(QStringLiteral("lvwEmpregados"));
+    m_employees->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nome")});
+    m_employees->setRootIsDecorated(false);
+    m_employees->setColumnWidth(0, 90);
+    searchLayout->addWidget(m_employees, 1);
+    auto *searchButtons = new QHBoxLayout;
+    auto *select = button(m_search, "cmdSeleccionarEmpregado", QStringLiteral("Seleccionar"), "primary");
+    auto *refresh = button(m_search, "cmdRefresh", QStringLiteral("Actualizar"));
+    auto *cancel = button(m_search, "cmdCancelarEmpregado", QStringLiteral("Cancelar"));
+    searchButtons->addWidget(select);
+    searchButtons->addWidget(refresh);
+    searchButtons->addWidget(cancel);
+    searchLayout->addLayout(searchButtons);
+    connect(select, &QPushButton::clicked, this, &frmRelogioPonto::selectEmployeeFromList);
+    connect(m_employees, &QTreeWidget::itemActivated, this, &frmRelogioPonto::selectEmployeeFromList);
+    connect(refresh, &QPushButton::clicked, this, &frmRelogioPonto::loadEmployeeList);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_search->hide();
+        m_messagesFrame->show();
+        clearEmployee();
+    });
+    right->addWidget(m_search, 1);
+
+    m_inhibit = card(this, "fraInibirMensagens");
+    auto *inhibitLayout = new QVBoxLayout(m_inhibit);
+    inhibitLayout->setContentsMargins(18, 16, 18, 16);
+    auto *inhibitTitle = new QLabel(QStringLiteral("Inibir mensagens"), m_inhibit);
+    inhibitTitle->setProperty("role", QStringLiteral("title"));
+    inhibitLayout->addWidget(inhibitTitle);
+    m_inhibitList = new QTreeWidget(m_inhibit);
+    m_inhibitList->setObjectName(QStringLiteral("lvwInibir"));
+    m_inhibitList->setHeaderLabels({QStringLiteral("De"), QStringLiteral("Mensagem")});
+    m_inhibitList->setRootIsDecorated(false);
+    inhibitLayout->addWidget(m_inhibitList, 1);
+    auto *inhibitButtons = new QHBoxLayout;
+    auto *doInhibit = button(m_inhibit, "cmdSeleccionarInibir", QStringLiteral("Inibir"), "primary");
+    auto *release = button(m_inhibit, "cmdNaoInibir", QStringLiteral("Não inibir"));
+    auto *back = button(m_inhibit, "cmdCancelarInibir", QStringLiteral("Voltar"));
+    inhibitButtons->addWidget(doInhibit);
+    inhibitButtons->addWidget(release);
+    inhibitButtons->addWidget(back);
+    inhibitLayout->addLayout(inhibitButtons);
+    connect(doInhibit, &QPushButton::clicked, this, [this] { inhibitSelected(true); });
+    connect(release, &QPushButton::clicked, this, [this] { inhibitSelected(false); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        m_inhibit->hide();
+        m_messagesFrame->show();
+    });
+    right->addWidget(m_inhibit, 1);
+
+    auto *close = button(this, "cmdFechar", QStringLiteral("Fechar"), "danger");
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    right->addWidget(close);
+
+    // Status bar.
+    auto *statusBar = new QFrame(this);
+    statusBar->setObjectName(QStringLiteral("stbarInfo"));
+    auto *statusLayout = new QHBoxLayout(statusBar);
+    statusLayout->setContentsMargins(28, 12, 28, 12);
+    m_status = new QLabel(statusBar);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    statusLayout->addWidget(m_status, 1);
+    root->addWidget(statusBar);
+
+    m_seconds = new QTimer(this);
+    m_seconds->setObjectName(QStringLiteral("trmHoras"));
+    m_seconds->setInterval(1000);
+    connect(m_seconds, &QTimer::timeout, this, &frmRelogioPonto::onSecond);
+    m_sensor = new QTimer(this);
+    m_sensor->setObjectName(QStringLiteral("tmrHamster"));
+    connect(m_sensor, &QTimer::timeout, this, &frmRelogioPonto::bio);
+}
+
+void frmRelogioPonto::loadForm()
+{
+    m_search->hide();
+    m_inhibit->hide();
+    const ClockServices &services = clockServices();
+    SensorSettings sensor;
+    try {
+        sensor = readSensorSettings(m_sql.database(kConfigDatabase), m_service.workstation());
+    } catch (const DbError &) {
+        // No workstation row: the sensor stays off.
+    }
+    if (!m_clock.sync())
+        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+    showClock();
+    loadEmployeeList();
+    const bool reader = services.fingerprintAvailable && services.fingerprintAvailable();
+    m_bio->setVisible(bool(services.identifyFingerprint));
+    m_bio->setEnabled(reader && services.identifyFingerprint);
+    if (reader && sensor.autoActivate && services.identifyFingerprint)
+        m_sensor->start(std::max(1, sensor.interval) * 1000);
+    AppSettings::setValue(objectName(), QStringLiteral("LastHoraEntradaRelogio"),
+                          m_clock.value().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    clearEmployee();
+    m_seconds->start();
+}
+
+void frmRelogioPonto::onSecond()
+{
+    // The fingerprint capture owns the station while its timer runs.
+    if (m_sensor->isActive() && !m_employee)
+        return;
+    const bool wasOffline = m_clock.offline();
+    m_clock.tick();
+    if (m_clock.offline())
+        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+    else if (wasOffline && statusText() == Msg::SemLigacao)
+        setStatus(QString());
+    showClock();
+}
+
+void frmRelogioPonto::showClock()
+{
+    const QDateTime value = m_clock.value();
+    m_clockLabel->setText(value.toString(QStringLiteral("hh:mm:ss")));
+    m_dateLabel->setText(QLocale(QLocale::Portuguese, QLocale::Portugal)
+                             .toString(value.date(), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy")));
+}
+
+bool frmRelogioPonto::reachable()
+{
+    try {
+        Sql::scalar(m_sql.database(m_database, 5), QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const DbError &) {
+        m_sql.closeDatabase(m_database); // reopened on the next attempt
+        return false;
+    }
+}
+
+QString frmRelogioPonto::statusText() const
+{
+    return m_status->text();
+}
+
+void frmRelogioPonto::setStatus(const QString &text, const QString &tone)
+{
+    m_status->setText(text);
+    m_status->setProperty("tone", tone);
+    m_status->style()->unpolish(m_status);
+    m_status->style()->polish(m_status);
+}
+
+void frmRelogioPonto::clearEmployee()
+{
+    m_employee.reset();
+    m_code->clear();
+    m_name->clear();
+    m_entraSai->hide();
+    m_hint->show();
+    m_entrada->setChecked(true);
+    for (QPushButton *b : {m_registar, m_registarRec, m_forcar, m_alteraPin, m_relatorio})
+        b->setEnabled(false);
+    m_messages->clear();
+    m_messageText->clear();
+    m_photo->setPixmap(initialsBadge(QString(), 120));
+    m_totals->hide();
+    for (QLabel *value : {m_workable, m_worked, m_overtime})
+        value->setText(QStringLiteral("--:--"));
+    m_code->setFocus();
+}
+
+void frmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
+{
+    const QString code = padEmployeeCode(typed);
+    if (code.isEmpty())
+        return;
+    if (!reachable()) {
+        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        return;
+    }
+    const ClockServices &services = clockServices();
+    try {
+        const Admission admission = m_service.admit(
+            code, [this](const QString &prompt) { return frmRelogioPontoPin::ask(this, prompt); },
+            services.verifyFingerprint, byFingerprint);
+        if (!admission.admitted) {
+            if (!admission.message.isEmpty())
+                setStatus(admission.message, QStringLiteral("error"));
+            clearEmployee();
+            return;
+        }
+        showEmployee(admission);
+    } catch (const DbError &error) {
+        mainMod().showMessage(MessageKind::Critical, error.message());
+        m_sql.closeDatabase(m_database);
+        clearEmployee();
+    }
+}
+
+void frmRelogioPonto::showEmployee(const Admission &admission)
+{
+    const EmpregadoPonto &e = admission.empregado;
+    m_employee = e;
+    m_code->setText(e.Codigo);
+    m_name->setText(e.Nome);
+    m_clock.setValue(admission.instant);
+    showClock();
+    (admission.entraSai == QLatin1String("S") ? m_saida : m_entrada)->setChecked(true);
+    m_hint->hide();
+    m_entraSai->show();
+    m_entrada->setEnabled(e.PodeAlterarEntraSai != 0);
+    m_saida->setEnabled(e.PodeAlterarEntraSai != 0);
+
+    const ClockServices &services = clockServices();
+    m_registar->setEnabled(true);
+    m_registarRec->setEnabled(e.PodePedirRecibo != 0);
+    m_relatorio->setEnabled(e.PodeVerRelatorio != 0 && services.openReport);
+    m_forcar->setEnabled(e.PodeForcar != 0);
+    m_alteraPin->setEnabled(e.PodeAlterarPin != 0);
+
+    const QSqlDatabase db = m_service.db();
+    m_messages->clear();
+    m_messageText->clear();
+    if (e.RecebeMensagens != 0 && services.messages) {
+        QString html;
+        for (const EmployeeMessage &m : services.messages(db, e, false)) {
+            auto *item = new QTreeWidgetItem(m_messages, {m.de, m.mensagem, m.podeInibir ? "1" : "0",
+                                                          QString::number(m.numeroMov)});
+            item->setData(0, Qt::UserRole, m.numeroMov);
+            html += QStringLiteral("<p><span style='color:#4da3ff'>%1</span> — %2</p>")
+                        .arg(m.de.toHtmlEscaped(), m.mensagem.toHtmlEscaped());
+        }
+        m_messageText->setHtml(html);
+    }
+    const QImage photo = e.MostraFoto != 0 ? readEmployeePhoto(db, e.Codigo) : QImage();
+    m_photo->setPixmap(photo.isNull() ? initialsBadge(e.Nome, 120)
+                                      : QPixmap::fromImage(photo.scaled(120, 120, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation)));
+    if (e.MostraTotaisHoras != 0 && services.dayTotals) {
+        if (const std::optional<DayTotals> t = services.dayTotals(db, e.Codigo, admission.instant.date())) {
+            m_workable->setText(EDiv::HorasToHHMM(t->trabalhaveis));
+            m_worked->setText(EDiv::HorasToHHMM(t->trabalhadas));
+            m_overtime->setText(EDiv::HorasToHHMM(t->extra));
+            m_totals->show();
+        }
+    }
+    if (e.Automatico != 0)
+        registar(false);
+}
+
+void frmRelogioPonto::registar(bool withReceipt)
+{
+    if (!m_employee)
+        return;
+    if (!reachable()) {
+        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        return;
+    }
+    const EmpregadoPonto e = *m_employee;
+    const QDateTime instant = m_clock.value();
+    PunchRequest request;
+    request.empregado = e.Codigo;
+    request.instant = instant;
+    request.entraSai = m_entrada->isChecked() ? QStringLiteral("E") : QStringLiteral("S");
+    request.eventTime = instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    try {
+        const PunchResult result = m_service.registar(request);
+        const QString label = movimentoLabel(result.entraSai);
+        const QString date = instant.toString(QStringLiteral("dd-MM-yyyy"));
+        const QString time = instant.toString(QStringLiteral("hh:mm"));
+        if (result.outcome == PunchResult::DayClosed) {
+            setStatus(withReceipt ? Msg::DiaEncerradoRecibo : Msg::DiaEncerrado, QStringLiteral("warn"));
+            return;
+        }
+        if (result.outcome == PunchResult::Invalid) {
+            setStatus(Msg::RegistoInvalido, QStringLiteral("warn"));
+        } else if (withReceipt) {
+            setStatus(QStringLiteral("Último Registo : ") + label + QStringLiteral(" em ") + date
+                          + QStringLiteral(" às ") + time + QStringLiteral("  : ") + e.Codigo
+                          + QStringLiteral(" - ") + e.Nome,
+                      QStringLiteral("ok"));
+            printReceipt(m_service.db(), {e.Codigo, result.entraSai, result.data, result.hora, false,
+                                          m_messageText->toPlainText()});
+        } else {
+            setStatus(label + QStringLiteral(" em     ") + date + QStringLiteral("   às   ") + time
+                          + QStringLiteral("    :   ") + e.Codigo + QStringLiteral(" - ") + e.Nome,
+                      QStringLiteral("ok"));
+        }
+    } catch (const DbError &error) {
+        // Nothing was written: the punch runs in one transaction.
+        mainMod().showMessage(MessageKind::Critical, error.message());
+        m_sql.closeDatabase(m_database);
+    }
+    clearEmployee();
+}
+
+void frmRelogioPonto::forcar()
+{
+    if (!m_employee || m_employee->PodeForcar == 0)
+        return;
+    m_seconds->stop();
+    {
+        frmRelogioPontoForca dialog(m_service, m_employee->Codigo, m_clock.value(), this);
+        dialog.exec();
+    }
+    m_clock.sync();
+    showClock();
+    m_seconds->start();
+    clearEmployee();
+}
+
+void frmRelogioPonto::alterarPin()
+{
+    if (!m_employee || m_employee->PodeAlterarPin == 0)
+        return;
+    const QString code = m_employee->Codigo;
+    try {
+        const PinPrompt ask = [this](const QString &prompt) { return frmRelogioPontoPin::ask(this, prompt); };
+        if (!AskPin(m_service.db(), code, ask))
+            return;
+        const std::optional<QString> first = ask(Msg::PinNovo);
+        if (!first)
+            return;
+        const std::optional<QString> second = ask(Msg::PinConfirma);
+        if (!second)
+            return;
+        if (*first != *second) {
+            frmRelogioPontoConfirma::inform(this, Msg::PinsDiferentes);
+            return;
+        }
+        m_service.changePin(code, *first, m_clock.value().date(), kCaption);
+        frmRelogioPontoConfirma::inform(this, Msg::PinAlterado);
+    } catch (const DbError &error) {
+        mainMod().showMessage(MessageKind::Critical, error.message());
+    }
+}
+
+void frmRelogioPonto::relatorio()
+{
+    if (m_employee && m_employee->PodeVerRelatorio != 0 && clockServices().openReport)
+        clockServices().openReport(this, m_employee->Codigo);
+}
+
+void frmRelogioPonto::bio()
+{
+    const ClockServices &services = clockServices();
+    if (!services.identifyFingerprint)
+        return;
+    const std::optional<QString> code = services.identifyFingerprint();
+    if (!code) {
+        if (!m_sensor->isActive())
+            setStatus(QStringLiteral("Hamster não encontrado!"), QStringLiteral("error"));
+        return;
+    }
+    AppSettings::setValue(objectName(), QStringLiteral("LastHoraHamster"),
+                          m_clock.value().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    if (code->isEmpty()) {
+        setStatus(Msg::Inexistente, QStringLiteral("error"));
+        return;
+    }
+    entrarEmpregado(*code, true);
+}
+
+void frmRelogioPonto::loadEmployeeList()
+{
+    m_employees->clear();
+    try {
+        for (const EmployeeListRow &row : Clock::loadEmployeeList(m_service.db()))
+            new QTreeWidgetItem(m_employees, {row.codigo, row.nome});
+    } catch (const DbError &error) {
+        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        Q_UNUSED(error);
+    }
+}
+
+void frmRelogioPonto::selectEmployeeFromList()
+{
+    QTreeWidgetItem *item = m_employees->currentItem();
+    if (!item)
+        return;
+    m_search->hide();
+    m_messagesFrame->show();
+    m_code->setText(item->text(0));
+    m_name->setText(item->text(1));
+    entrarEmpregado(item->text(0));
+}
+
+void frmRelogioPonto::showInhibitionPanel()
+{
+    if (!m_employee || !clockServices().messages)
+        return;
+    m_inhibitList->clear();
+    try {
+        for (const EmployeeMessage &m : clockServices().messages(m_service.db(), *m_employee, true)) {
+            auto *item = new QTreeWidgetItem(m_inhibitList, {m.de, m.mensagem});
+            item->setData(0, Qt::UserRole, m.numeroMov);
+            item->setData(1, Qt::UserRole, m.podeInibir);
+            if (!m.podeInibir)
+                item->setForeground(1, QColor(0x8a, 0xa0, 0xb8));
+        }
+    } catch (const DbError &error) {
+        mainMod().showMessage(MessageKind::Critical, error.message());
+        return;
+    }
+    m_messagesFrame->hide();
+    m_inhibit->show();
+}
+
+void frmRelogioPonto::inhibitSelected(bool inhibited)
+{
+    QTreeWidgetItem *item = m_inhibitList->currentItem();
+    if (!m_employee || !item || !item->data(1, Qt::UserRole).toBool())
+        return; // only messages the employee may suppress
+    try {
+        m_service.setMessageInhibited(m_employee->Codigo, item->data(0, Qt::UserRole).toLongLong(),
+                                      inhibited, kCaption);
+    } catch (const DbError &error) {
+        mainMod().showMessage(MessageKind::Critical, error.message());
+    }
+}
+
+void frmRelogioPonto::printMessages()
+{
+    printText(QStringLiteral("Mensagens"), m_messageText->toPlainText());
+}
+
+bool frmRelogioPonto::closingAllowed()
+{
+    if (!mainMod().clockMode)
+        return true;
+    if (const auto &guard = clockServices().closingGuard)
+        return guard(this);
+    // The company's closing password (Configura.PassEncerra), asked when one is set.
+    QString stored;
+    try {
+        stored = decipher(Sql::scalar(m_service.db(), QStringLiteral("SELECT PassEncerra FROM Configura"))
+                              .toString());
+    } catch (const DbError &error) {
+        mainMod().showMessage(MessageKind::Critical, error.message());
+        return false;
+    } catch (const CipherError &) {
+        return false;
+    }
+    if (stored.isEmpty())
+        return true;
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, kCaption, QStringLiteral("Password:"),
+                                                QLineEdit::Password, QString(), &ok);
+    if (ok && typed == stored)
+        return true;
+    if (ok)
+        mainMod().showMessage(MessageKind::Warning, QStringLiteral("Password Incorrecta!"));
+    return false;
+}
+
+void frmRelogioPonto::closeEvent(QCloseEvent *event)
+{
+    if (!closingAllowed()) {
+        event->ignore();
+        return;
+    }
+    m_seconds->stop();
+    m_sensor->stop();
+    event->accept();
+}
+
+} // namespace Zv::Clock

@@ -1,0 +1,346 @@
+#include "support/punchfixture.h"
+
+#include "app/mainmod.h"
+#include "clock/punchservice.h"
+#include "db/databases.h"
+#include "db/sql.h"
+#include "ui/clock/frmrelogioponto.h"
+#include "users/passwordcipher.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <deque>
+#include <functional>
+
+using namespace Zv;
+using namespace Zv::Clock;
+using namespace ZvTest::Punch;
+
+namespace {
+
+template <class T = QWidget>
+T *child(QWidget *root, const char *name)
+{
+    T *w = root->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Clicks a button once the current handler has returned (a click that opens a modal dialog
+// must not run inside the handler that serves the dialog before it).
+void clickLater(QWidget *root, const char *name)
+{
+    QPushButton *b = child<QPushButton>(root, name);
+    QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
+}
+
+// Serves the modal dialogs of a flow in order: each step names the dialog it expects.
+class DialogScript : public QObject
+{
+public:
+    using Step = std::function<void(QDialog *)>;
+    void expect(const char *objectName, Step step) { m_steps.push_back({QString::fromLatin1(objectName), step}); }
+    void start()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { serve(); });
+        m_timer.start();
+    }
+    bool done() const { return m_steps.empty(); }
+    QStringList seen;
+
+private:
+    void serve()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_last || m_steps.empty())
+            return;
+        if (dialog->objectName() != m_steps.front().first)
+            return;
+        m_last = dialog;
+        seen << dialog->objectName();
+        Step step = m_steps.front().second;
+        m_steps.pop_front();
+        step(dialog);
+    }
+    std::deque<std::pair<QString, Step>> m_steps;
+    QTimer m_timer;
+    QDialog *m_last = nullptr;
+};
+
+// Types a PIN on the pad and presses OK.
+DialogScript::Step typePin(const QString &pin)
+{
+    return [pin](QDialog *d) {
+        QTest::keyClicks(child<QLineEdit>(d, "txtPin"), pin);
+        clickLater(d, "cmdOk");
+    };
+}
+
+} // namespace
+
+class ClockScreen : public CompanyTest
+{
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        if (IsSkipped())
+            return;
+        addWeekly(db, QStringLiteral("DIA"), {2, 3, 4, 5, 6}, QStringLiteral("09:00"), QStringLiteral("13:00"), 1);
+        addWeekly(db, QStringLiteral("DIA"), {2, 3, 4, 5, 6}, QStringLiteral("14:00"), QStringLiteral("18:00"), 2);
+        addEmployee(db, QStringLiteral("00001"), QStringLiteral("DIA"), {{"Nome", "Ana Ferreira"}});
+        Sql::exec(db, QStringLiteral("INSERT INTO Justifica (Codigo, Descricao) VALUES ('01', 'Esquecimento')"));
+        sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(8, 58, 3)); });
+        mainMod().message = [this](MessageKind kind, const QString &, const QString &text) {
+            messages << QStringLiteral("%1:%2").arg(int(kind)).arg(text);
+        };
+        clock = std::make_unique<frmRelogioPonto>();
+        clock->resize(1280, 800);
+        clock->show();
+    }
+    void TearDown() override
+    {
+        clock.reset();
+        CompanyTest::TearDown();
+    }
+
+    void enter(const QString &code)
+    {
+        QLineEdit *field = child<QLineEdit>(clock.get(), "txtEmpregado");
+        field->clear();
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    void click(const char *name) { QTest::mouseClick(child<QPushButton>(clock.get(), name), Qt::LeftButton); }
+    QString status() const { return clock->statusText(); }
+    QStringList rows(const QString &columns)
+    {
+        QStringList out;
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT %1 FROM MovHorario ORDER BY NumRegisto").arg(columns));
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < columns.count(QLatin1Char(',')) + 1; ++i)
+                values << q.value(i).toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    // Runs the flow while the script serves its dialogs.
+    void run(DialogScript &script, const std::function<void()> &flow)
+    {
+        script.start();
+        flow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.done(); }, 5000)) << script.seen.join(',').toStdString();
+    }
+
+    std::unique_ptr<frmRelogioPonto> clock;
+    QStringList messages;
+};
+
+TEST_P(ClockScreen, EntryThenExitAtTheClock)
+{
+    EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+    enter(QStringLiteral("1")); // looked up as 00001
+    EXPECT_EQ(child<QLabel>(clock.get(), "lblEmpregado")->text(), QStringLiteral("Ana Ferreira"));
+    EXPECT_TRUE(child<QRadioButton>(clock.get(), "optEntrada")->isChecked());
+    EXPECT_TRUE(child<QWidget>(clock.get(), "fraEntraSai")->isVisible());
+    click("cmdRegistar");
+    EXPECT_EQ(status(), QStringLiteral("Entrada em     08-01-2024   às   08:58    :   00001 - Ana Ferreira"));
+    EXPECT_TRUE(child<QLineEdit>(clock.get(), "txtEmpregado")->text().isEmpty());
+    EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+
+    sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(13, 1, 40)); });
+    enter(QStringLiteral("00001"));
+    EXPECT_TRUE(child<QRadioButton>(clock.get(), "optSaida")->isChecked());
+    click("cmdRegistar");
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Saída em     08-01-2024   às   13:01")));
+    const QStringList stored = rows(QStringLiteral("EntraSai, Hora, Proveniencia, Forcado, Invalido"));
+    EXPECT_EQ(stored, QStringList({"E|08:58|99|0|0", "S|13:01|99|0|0"}));
+    EXPECT_TRUE(rows(QStringLiteral("NacEventTime")).at(1).startsWith(QStringLiteral("2024-01-08 13:01:4")));
+}
+
+TEST_P(ClockScreen, AdmissionRefusalsAndDirectionLock)
+{
+    addEmployee(db, QStringLiteral("00002"), QStringLiteral("DIA"), {{"Bloqueado", 1}});
+    addEmployee(db, QStringLiteral("00003"), QStringLiteral("DIA"), {{"PodeAlterarEntraSai", 0}, {"PodeForcar", 1}});
+    enter(QStringLiteral("2"));
+    EXPECT_EQ(status(), QStringLiteral("Empregado Bloqueado!!!"));
+    EXPECT_TRUE(child<QLineEdit>(clock.get(), "txtEmpregado")->text().isEmpty());
+    enter(QStringLiteral("777"));
+    EXPECT_EQ(status(), QStringLiteral("Empregado Inexistente ou não Configurado !!!"));
+    enter(QStringLiteral("3"));
+    EXPECT_FALSE(child<QRadioButton>(clock.get(), "optSaida")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(clock.get(), "cmdForcar")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdAlteraPWD")->isEnabled());
+}
+
+TEST_P(ClockScreen, AutomaticEmployeeRegistersOnEntry)
+{
+    addEmployee(db, QStringLiteral("00004"), QStringLiteral("DIA"), {{"Automatico", 1}, {"Nome", "Rui Costa"}});
+    enter(QStringLiteral("4"));
+    EXPECT_EQ(rows(QStringLiteral("Empregado, EntraSai")), QStringList({"00004|E"}));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Entrada em")));
+}
+
+TEST_P(ClockScreen, MinimumTimeShowsTheInvalidPunch)
+{
+    Sql::exec(db, QStringLiteral("UPDATE TiposHorarios SET TempoMinMarca = 5"));
+    enter(QStringLiteral("1"));
+    click("cmdRegistar");
+    enter(QStringLiteral("1"));
+    click("cmdRegistar");
+    EXPECT_EQ(status(), QStringLiteral("Registo Inválido! (Tempo mínimo entre marcações) "));
+    EXPECT_EQ(rows(QStringLiteral("Invalido, Eliminado")), QStringList({"0|0", "1|1"}));
+}
+
+TEST_P(ClockScreen, PinIsAskedAndThreeWrongPinsRefuse)
+{
+    addEmployee(db, QStringLiteral("00005"), QStringLiteral("DIA"),
+                {{"PedePin", 1}, {"Pin", encipher(QStringLiteral("2468"))}});
+    DialogScript wrong;
+    wrong.expect("frmRelogioPontoPin", [](QDialog *d) {
+        // Three digits are refused by the pad itself, which stays open.
+        QTest::keyClicks(child<QLineEdit>(d, "txtPin"), QStringLiteral("123"));
+        child<QPushButton>(d, "cmdOk")->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(child<QLabel>(d, "lblMensagem")->text(), QStringLiteral("O Pin tem que ter no mínimo 4 dígitos!"));
+        QTest::keyClicks(child<QLineEdit>(d, "txtPin"), QStringLiteral("1111"));
+        clickLater(d, "cmdOk");
+    });
+    wrong.expect("frmRelogioPontoPin", [](QDialog *d) {
+        EXPECT_EQ(child<QLabel>(d, "lblPrompt")->text(), QStringLiteral("PIN INVÁLIDO.\nIntroduza o pin de segurança"));
+        typePin(QStringLiteral("2222"))(d);
+    });
+    wrong.expect("frmRelogioPontoPin", typePin(QStringLiteral("3333")));
+    run(wrong, [&] { enter(QStringLiteral("5")); });
+    EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+    EXPECT_TRUE(child<QLabel>(clock.get(), "lblEmpregado")->text().isEmpty());
+
+    DialogScript right;
+    right.expect("frmRelogioPontoPin", typePin(QStringLiteral("2468")));
+    run(right, [&] { enter(QStringLiteral("5")); });
+    EXPECT_TRUE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+}
+
+TEST_P(ClockScreen, PinChangeAtTheClock)
+{
+    addEmployee(db, QStringLiteral("00006"), QStringLiteral("DIA"),
+                {{"PodeAlterarPin", 1}, {"Pin", encipher(QStringLiteral("1357"))}});
+    Databases::ensureConfigDatabase(sql());
+    enter(QStringLiteral("6"));
+    DialogScript mismatch;
+    mismatch.expect("frmRelogioPontoPin", typePin(QStringLiteral("1357")));
+    mismatch.expect("frmRelogioPontoPin", typePin(QStringLiteral("8642")));
+    mismatch.expect("frmRelogioPontoPin", typePin(QStringLiteral("8643")));
+    mismatch.expect("frmRelogioPontoConfirma", [](QDialog *d) {
+        EXPECT_EQ(child<QLabel>(d, "lblInfo")->text(), QStringLiteral("Os pins não coincidem (o novo com a confirmação)!"));
+        clickLater(d, "cmdOk");
+    });
+    run(mismatch, [&] { click("cmdAlteraPWD"); });
+    EXPECT_TRUE(CheckPin(db, QStringLiteral("00006"), QStringLiteral("1357")));
+
+    DialogScript change;
+    change.expect("frmRelogioPontoPin", typePin(QStringLiteral("1357")));
+    change.expect("frmRelogioPontoPin", [](QDialog *d) {
+        EXPECT_EQ(child<QLabel>(d, "lblPrompt")->text(), QStringLiteral("Introduza o Novo Pin"));
+        typePin(QStringLiteral("8642"))(d);
+    });
+    change.expect("frmRelogioPontoPin", typePin(QStringLiteral("8642")));
+    change.expect("frmRelogioPontoConfirma", [](QDialog *d) {
+        EXPECT_EQ(child<QLabel>(d, "lblInfo")->text(), QStringLiteral("O seu pin foi alterado com sucesso !"));
+        clickLater(d, "cmdOk");
+    });
+    run(change, [&] { click("cmdAlteraPWD"); });
+    EXPECT_TRUE(CheckPin(db, QStringLiteral("00006"), QStringLiteral("8642")));
+}
+
+TEST_P(ClockScreen, ForcedRegistrationWithJustification)
+{
+    addEmployee(db, QStringLiteral("00007"), QStringLiteral("DIA"), {{"PodeForcar", 1}, {"Nome", "Luís Prata"}});
+    enter(QStringLiteral("7"));
+    DialogScript script;
+    script.expect("frmRelogioPontoForca", [](QDialog *d) {
+        EXPECT_EQ(child<QLineEdit>(d, "txtEmpregado")->text(), QStringLiteral("00007"));
+        EXPECT_EQ(child<QLabel>(d, "lblEmpregado")->text(), QStringLiteral("Luís Prata"));
+        EXPECT_EQ(child<QLineEdit>(d, "ssData")->text(), QStringLiteral("08-01-2024"));
+        QLineEdit *time = child<QLineEdit>(d, "ehoraHora");
+        time->clear();
+        QTest::keyClicks(time, QStringLiteral("0830"));
+        child<QRadioButton>(d, "optSaida")->setChecked(true);
+        auto *list = child<QTreeWidget>(d, "lvwJustifica");
+        list->setCurrentItem(list->topLevelItem(0));
+        clickLater(d, "cmdRegistar");
+    });
+    script.expect("frmRelogioPontoConfirma", [](QDialog *d) {
+        EXPECT_EQ(child<QLabel>(d, "lblPergunta")->text(), QStringLiteral("Confirma a Saída em 08-01-2024 às 08:30?"));
+        clickLater(d, "cmdRegistar");
+    });
+    script.expect("frmRelogioPontoConfirma", [](QDialog *d) {
+        EXPECT_EQ(child<QLabel>(d, "lblInfo")->text(), QStringLiteral("Registo efectuado com sucesso!"));
+        clickLater(d, "cmdOk");
+    });
+    run(script, [&] { click("cmdForcar"); });
+    EXPECT_EQ(rows(QStringLiteral("Empregado, EntraSai, Data, Hora, Forcado, Invalido, DescManual, NacEventTime")),
+              QStringList({"00007|S|2024-01-08|08:30|1|0|Esquecimento|2024-01-08 08:30:01"}));
+    EXPECT_TRUE(child<QLineEdit>(clock.get(), "txtEmpregado")->text().isEmpty());
+}
+
+TEST_P(ClockScreen, FailureDuringThePunchShowsTheMessageAndStoresNothing)
+{
+    if (isPostgres()) {
+        Sql::execDirect(db, QStringLiteral("CREATE FUNCTION falha() RETURNS trigger AS $$ BEGIN "
+                                           "RAISE EXCEPTION 'ligação perdida'; END $$ LANGUAGE plpgsql"));
+        Sql::execDirect(db, QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF LoginCount ON Configura "
+                                           "FOR EACH ROW EXECUTE FUNCTION falha()"));
+    } else {
+        Sql::execDirect(db, QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF LoginCount ON Configura "
+                                           "BEGIN SELECT RAISE(ABORT, 'ligação perdida'); END"));
+    }
+    enter(QStringLiteral("1"));
+    click("cmdRegistar");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("%1:").arg(int(MessageKind::Critical))));
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("ligação perdida")));
+    EXPECT_TRUE(rows(QStringLiteral("NumRegisto")).isEmpty());
+    EXPECT_EQ(Sql::scalar(db, QStringLiteral("SELECT LoginCount FROM Configura")).toInt(), 0);
+    // The screen is idle again and the next punch goes through.
+    Sql::execDirect(db, QStringLiteral("DROP TRIGGER falha") + (isPostgres() ? QStringLiteral(" ON Configura") : QString()));
+    enter(QStringLiteral("1"));
+    click("cmdRegistar");
+    EXPECT_EQ(rows(QStringLiteral("EntraSai")), QStringList({"E"}));
+}
+
+TEST_P(ClockScreen, EmployeeChosenFromTheList)
+{
+    addEmployee(db, QStringLiteral("00008"), QStringLiteral("DIA"), {{"Nome", "Beatriz Alves"}});
+    enter(QStringLiteral("1"));
+    click("cmdRegistar");
+    click("cmdRefresh");
+    click("cmdEmpregado");
+    EXPECT_TRUE(child<QWidget>(clock.get(), "fraPesqEmpregado")->isVisible());
+    auto *list = child<QTreeWidget>(clock.get(), "lvwEmpregados");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Ana Ferreira")); // by name
+    list->setCurrentItem(list->topLevelItem(1));
+    click("cmdSeleccionarEmpregado");
+    EXPECT_FALSE(child<QWidget>(clock.get(), "fraPesqEmpregado")->isVisible());
+    EXPECT_EQ(child<QLabel>(clock.get(), "lblEmpregado")->text(), QStringLiteral("Beatriz Alves"));
+    EXPECT_TRUE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+
+    const QString shot = qEnvironmentVariable("ZV_CLOCK_SCREENSHOT");
+    if (!shot.isEmpty() && !isPostgres()) {
+        QTest::qWait(300);
+        EXPECT_TRUE(clock->grab().save(shot));
+    }
+}
+
+ZV_DB_TEST_SUITE(ClockScreen);
