@@ -241,28 +241,33 @@ void HistoryLatency(benchmark::State &state, Engine engine)
     QDateTime now;
     server.sql().setClock([&now] { return now; });
 
-    // Mean latency of the same punches on one company.
-    auto measure = [&](const QString &database) {
-        mainMod().companyDbName = database;
-        PunchService service(server.sql(), database, QStringLiteral("POSTO1"), QStringLiteral("bench"));
+    // The same punches on both companies, interleaved so that the machine's ups and downs fall on
+    // both alike: mean latency in microseconds of each.
+    PunchService onEmpty(server.sql(), QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO1"), QStringLiteral("bench"));
+    PunchService onFull(server.sql(), QStringLiteral("Zelvoranta2"), QStringLiteral("POSTO1"), QStringLiteral("bench"));
+    auto measure = [&]() {
+        qint64 total[2] = {0, 0};
         QElapsedTimer timer;
-        qint64 total = 0;
         for (int i = 0; i < samples; ++i) {
             const int e = i % employees + 1;
-            now = punchTime(QDate::fromString(kDay, Qt::ISODate).addDays(i / (4 * employees)), (i / employees) % 4, e);
-            timer.start();
-            clockPunch(service, now, QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0')));
-            total += timer.nsecsElapsed();
+            const QString code = QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0'));
+            now = punchTime(QDate::fromString(kDay, Qt::ISODate), (i / employees) % 4, e);
+            PunchService *services[2] = {&onEmpty, &onFull};
+            for (int k = 0; k < 2; ++k) {
+                const int which = (i + k) % 2; // alternate which goes first
+                mainMod().companyDbName = which == 0 ? QStringLiteral("Zelvoranta1") : QStringLiteral("Zelvoranta2");
+                timer.start();
+                clockPunch(*services[which], now, code);
+                total[which] += timer.nsecsElapsed();
+            }
         }
-        return total / 1e3 / samples; // microseconds
+        return std::pair{total[0] / 1e3 / samples, total[1] / 1e3 / samples};
     };
     for (auto _ : state) {
-        measure(QStringLiteral("Zelvoranta1")); // warm both connections' statements
-        measure(QStringLiteral("Zelvoranta2"));
+        measure(); // warms both connections' statements
         Sql::exec(empty, QStringLiteral("DELETE FROM MovHorario"));
         Sql::exec(full, QStringLiteral("DELETE FROM MovHorario WHERE Data >= ?"), {kDay});
-        const double emptyUs = measure(QStringLiteral("Zelvoranta1"));
-        const double fullUs = measure(QStringLiteral("Zelvoranta2"));
+        const auto [emptyUs, fullUs] = measure();
         state.SetIterationTime(fullUs * samples / 1e6);
         state.counters["history_rows"] = Sql::scalar(full, QStringLiteral("SELECT COUNT(*) FROM MovHorario")).toDouble();
         state.counters["empty_us"] = emptyUs;

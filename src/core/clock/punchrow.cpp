@@ -1,5 +1,6 @@
 #include "clock/punchrow.h"
 
+#include "engine/enginetime.h"
 #include "db/catalog.h"
 #include "db/procedures_punch.h"
 #include "db/sql.h"
@@ -39,7 +40,7 @@ QJsonObject movHorarioRow(const QSqlDatabase &db, qint64 numRegisto)
             row.insert(c.name, value.toDouble());
             break;
         case Catalog::ColType::DateTime: {
-            const QDateTime instant = punchDateTime(value);
+            const QDateTime instant = EngineTime::fromDb(value);
             row.insert(c.name, instant.isValid() ? QJsonValue(instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
                                                  : QJsonValue(QJsonValue::Null));
             break;

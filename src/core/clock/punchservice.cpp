@@ -2,9 +2,10 @@
 
 #include "app/ediv.h"
 #include "app/mainmod.h"
-#include "db/configprocs.h"
+#include "engine/enginetime.h"
+#include "app/eventlog.h"
 #include "db/csql.h"
-#include "db/dbengine.h"
+#include "engine/tempominimo.h"
 #include "db/preparedstatements.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -30,12 +31,6 @@ QDateTime wallClock(const QDateTime &value)
 int minutesOfDay(const QString &hhmm)
 {
     return EDiv::DataToMinutes(hhmm);
-}
-
-BetweenPeriodsRule &betweenPeriodsRule()
-{
-    static BetweenPeriodsRule rule;
-    return rule;
 }
 
 // The minute's first second after `seconds` that no punch of the employee uses.
@@ -120,8 +115,10 @@ Fact closingFact(const QString &empregado, const QString &data)
 // The time of the day's latest live punch.
 Fact lastPunchTimeFact(const QString &empregado, const QString &data)
 {
+    // Ordered by an expression, so that no engine walks the employee's whole history along the
+    // event-time index to save sorting the day's few punches.
     return {QStringLiteral("SELECT Hora AS UltimaHora FROM MovHorario WHERE COALESCE(Eliminado, 0) = 0 "
-                           "AND Empregado = ? AND Data = ? ORDER BY NacEventTime DESC NULLS LAST LIMIT 1"),
+                           "AND Empregado = ? AND Data = ? ORDER BY COALESCE(NacEventTime, '') DESC LIMIT 1"),
             {empregado, data}};
 }
 
@@ -164,7 +161,7 @@ void settleContext(PunchContext &context, const QString &entraSai, const QVarian
 {
     if (context.DateIniPeriodo.isValid() && context.DateFimPeriodo.isValid()
         && context.DateIniPeriodo.time() == context.DateFimPeriodo.time())
-        context.DateRegisto = punchDateTime(context.DataReg + QStringLiteral(" 00:00"));
+        context.DateRegisto = EngineTime::fromDb(context.DataReg + QStringLiteral(" 00:00"));
 
     if (entraSai == QLatin1String("S") && openEntry.size() == 12 && !openEntry.at(0).isNull()
         && openEntry.at(10).toLongLong() != openEntry.at(11).toLongLong()) {
@@ -175,12 +172,12 @@ void settleContext(PunchContext &context, const QString &entraSai, const QVarian
         context.DescPeriodo = openEntry.at(5).toString();
         context.AtrasoPermitido = openEntry.at(6).toInt();
         context.IntervaloPermitido = openEntry.at(7).toInt();
-        context.DateIniPeriodo = punchDateTime(openEntry.at(8));
-        context.DateFimPeriodo = punchDateTime(openEntry.at(9));
+        context.DateIniPeriodo = EngineTime::fromDb(openEntry.at(8));
+        context.DateFimPeriodo = EngineTime::fromDb(openEntry.at(9));
     }
     if (!context.DateIniPeriodo.isValid() || !context.DateFimPeriodo.isValid()) {
-        context.DateIniPeriodo = punchDateTime(context.DataReg + QStringLiteral(" 00:00"));
-        context.DateFimPeriodo = punchDateTime(context.DataReg + QStringLiteral(" 23:59"));
+        context.DateIniPeriodo = EngineTime::fromDb(context.DataReg + QStringLiteral(" 00:00"));
+        context.DateFimPeriodo = EngineTime::fromDb(context.DataReg + QStringLiteral(" 23:59"));
     }
 }
 
@@ -217,11 +214,6 @@ int GetHorarioMarcacao(const QSqlDatabase &db, const QString &empregado, const Q
     return result;
 }
 
-void setBetweenPeriodsRule(BetweenPeriodsRule rule)
-{
-    betweenPeriodsRule() = std::move(rule);
-}
-
 namespace {
 
 // The minimum-time rule, given the day's latest live punch time (invalid: none) and the type's
@@ -236,11 +228,9 @@ bool tempoMinimoRule(const QSqlDatabase &db, const QString &empregado, const QSt
     if (lastHora.isValid() && !lastHora.isNull()
         && std::abs(minutesOfDay(hora) - minutesOfDay(lastHora.toString())) <= tempoMinMarca)
         result = false;
-    if (intervaloMin < 1)
-        return result;
-    if (const BetweenPeriodsRule &rule = betweenPeriodsRule())
-        if (!rule(db, empregado, data, hora, intervaloMin))
-            result = false;
+    // Between periods: the attendance engine's view of the day.
+    if (intervaloMin >= 1 && !CheckTempoMinimoEntrePeriodos(db, empregado, data, hora))
+        result = false;
     return result;
 }
 
@@ -399,7 +389,7 @@ bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &p
 PunchService::PunchService(CSql &sql, QString database, QString workstation, QString utilizador)
     : m_sql(sql), m_database(std::move(database)),
       m_workstation(workstation.isEmpty() ? workstationName() : workstation.toUpper()),
-      m_utilizador(utilizador.isEmpty() ? currentLogin() : std::move(utilizador))
+      m_utilizador(utilizador.isEmpty() ? EventLog::applicationLogin() : std::move(utilizador))
 {
 }
 
@@ -559,8 +549,7 @@ PunchResult PunchService::registar(const PunchRequest &r)
     return result;
 }
 
-void PunchService::changePin(const QString &empregado, const QString &newPin, const QDate &clockDate,
-                             const QString &formCaption)
+void PunchService::changePin(const QString &empregado, const QString &newPin, const QDate &clockDate)
 {
     const QSqlDatabase connection = db();
     const QString enciphered = encipher(newPin);
@@ -574,22 +563,16 @@ void PunchService::changePin(const QString &empregado, const QString &newPin, co
                   {clockDate.toString(kDateFormat), enciphered, empregado, EDiv::GetGUID()});
         guard.commit();
     }
-    ConfigProcs::InsertLog(m_sql, mainMod().companyCode, QStringLiteral("RP"), QStringLiteral("A"),
-                           QStringLiteral("Alteração de Pin para empregado ") + empregado,
-                           formCaption, m_utilizador);
+    EventLog::pinChanged(empregado);
 }
 
-void PunchService::setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited,
-                                       const QString &formCaption)
+void PunchService::setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited)
 {
     Sql::exec(db(),
               QStringLiteral("UPDATE LogsDiversos SET MensagensInibida = ? WHERE MensagensNumeroMov = ? "
                              "AND MensagensEmpregado = ?"),
               {inhibited ? 1 : 0, numeroMov, empregado});
-    ConfigProcs::InsertLog(m_sql, mainMod().companyCode, QStringLiteral("RP"), QStringLiteral("A"),
-                           QStringLiteral("Inibição de Mensagens para Empregado ") + empregado
-                               + QStringLiteral(" Mensagem - ") + QString::number(numeroMov),
-                           formCaption, m_utilizador);
+    EventLog::messagesInhibited(empregado, int(numeroMov));
 }
 
 QString workstationName()
@@ -597,10 +580,5 @@ QString workstationName()
     return EDiv::GetMachineName().toUpper();
 }
 
-QString currentLogin()
-{
-    const MainMod &state = mainMod();
-    return state.login.isEmpty() ? DbEngine::osUserName() : state.login;
-}
 
 } // namespace Zv::Clock

@@ -74,15 +74,9 @@ int GetHorarioMarcacao(const QSqlDatabase &db, const QString &empregado, const Q
                        const QString &hora, const QString &entraSai, qint64 ignorar,
                        PunchContext &context);
 
-// The check between periods needs the attendance engine's view of the day; the engine installs
-// it. Returns true when the punch respects IntervaloMinPeriodos.
-using BetweenPeriodsRule = std::function<bool(const QSqlDatabase &db, const QString &empregado,
-                                              const QString &data, const QString &hora,
-                                              int intervaloMinPeriodos)>;
-void setBetweenPeriodsRule(BetweenPeriodsRule rule);
-
 // True when the punch keeps the minimum times (same day: more than TempoMinMarca minutes after
-// the day's latest punch; between periods: the installed rule).
+// the day's latest punch; between periods, when the type sets IntervaloMinPeriodos: the
+// attendance engine's check of the day).
 bool CheckTempoMinimo(const QSqlDatabase &db, const QString &empregado, const QString &data,
                       const QString &hora, int tempoMinMarca);
 
@@ -184,12 +178,10 @@ public:
 
     // The PIN change of the clock: stores the enciphered PIN, its LogsDiversos row and the
     // event-log entry.
-    void changePin(const QString &empregado, const QString &newPin, const QDate &clockDate,
-                   const QString &formCaption);
+    void changePin(const QString &empregado, const QString &newPin, const QDate &clockDate);
 
     // Marks (or releases) a message as inhibited for the employee and logs it.
-    void setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited,
-                             const QString &formCaption);
+    void setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited);
 
 private:
     CSql &m_sql;
@@ -198,8 +190,6 @@ private:
 
 // The workstation's name as punches record it (upper case).
 QString workstationName();
-// The login written in Utilizador.
-QString currentLogin();
 
 } // namespace Clock
 } // namespace Zv

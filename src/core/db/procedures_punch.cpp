@@ -6,6 +6,7 @@
 #include "db/sql.h"
 #include "db/sqldialect.h"
 #include "db/transaction.h"
+#include "engine/enginetime.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -17,35 +18,15 @@ namespace Zv {
 
 namespace {
 
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 // Key space of the punch locks among the advisory locks of a company database.
 constexpr int kPunchLockClass = 0x5A56;
 
-QDateTime utc(const QDate &date, const QTime &time)
-{
-    return QDateTime(date, time, Qt::UTC);
-}
-
-// "yyyy-mm-dd" by position, as the procedure reads it; invalid when malformed.
-QDate dateFromText(const QString &text)
-{
-    if (text.size() < 10)
-        return {};
-    bool y = false, m = false, d = false;
-    const QDate date(text.mid(0, 4).toInt(&y), text.mid(5, 2).toInt(&m), text.mid(8, 2).toInt(&d));
-    return y && m && d ? date : QDate();
-}
-
-// "hh:mm" by position; invalid when malformed.
+// "hh:mm"; invalid when malformed.
 QTime timeFromText(const QString &text)
 {
-    if (text.size() < 5)
-        return {};
-    bool h = false, m = false;
-    const QTime time(text.mid(0, 2).toInt(&h), text.mid(3, 2).toInt(&m));
-    return h && m ? time : QTime();
+    return QTime::fromString(text.left(5), QStringLiteral("hh:mm"));
 }
 
 // smalldatetime: minutes, no seconds.
@@ -53,15 +34,9 @@ QDateTime toMinute(const QDateTime &value)
 {
     if (!value.isValid())
         return {};
-    return utc(value.date(), QTime(value.time().hour(), value.time().minute()));
+    return EngineTime::at(value.date(), QTime(value.time().hour(), value.time().minute()));
 }
 
-qint64 minutesBetween(const QDateTime &from, const QDateTime &to)
-{
-    return from.secsTo(to) / 60;
-}
-
-// The number a RETURNING clause gave back; the statement is finished so the transaction can end.
 qint64 returnedNumber(QSqlQuery &query)
 {
     const qint64 number = query.next() ? query.value(0).toLongLong() : 0;
@@ -83,37 +58,12 @@ struct PeriodRow
 
 } // namespace
 
-QDateTime punchDateTime(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? utc(dt.date(), dt.time()) : QDateTime();
-    }
-    if (value.typeId() == QMetaType::QDate)
-        return utc(value.toDate(), QTime(0, 0));
-    const QString text = value.toString().trimmed();
-    const QDate date = dateFromText(text);
-    if (!date.isValid())
-        return {};
-    QTime time = text.size() >= 16 ? timeFromText(text.mid(11, 5)) : QTime(0, 0);
-    if (!time.isValid())
-        time = QTime(0, 0);
-    if (text.size() >= 19) {
-        bool ok = false;
-        const int seconds = text.mid(17, 2).toInt(&ok);
-        if (ok)
-            time = QTime(time.hour(), time.minute(), seconds);
-    }
-    return utc(date, time);
-}
-
 QVariant punchDateTimeValue(const QDateTime &value)
 {
+    // A null QString would travel as an empty text, which no date-time column takes.
     if (!value.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return value.toString(kDateTimeFormat);
+    return EngineTime::toDb(value);
 }
 
 namespace Procedures {
@@ -147,19 +97,19 @@ int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorario
 {
     // 1. Registration date and time; the server's when not given.
     if (out.DataReg.isEmpty() || out.HoraReg.isEmpty()) {
-        const QDateTime now = punchDateTime(Sql::scalar(
+        const QDateTime now = EngineTime::fromDb(Sql::scalar(
             db, QStringLiteral("SELECT %1").arg(SqlDialect::forConnection(db).now())));
         if (out.DataReg.isEmpty())
             out.DataReg = now.toString(kDateFormat);
         if (out.HoraReg.isEmpty())
             out.HoraReg = now.toString(QStringLiteral("hh:mm"));
     }
-    const QDate day = dateFromText(out.DataReg);
+    const QDate day = EngineTime::parseDate(out.DataReg);
     const QTime time = timeFromText(out.HoraReg);
     if (!day.isValid() || !time.isValid())
         throw DbError(-1, QStringLiteral("Data ou hora inválida: %1 %2").arg(out.DataReg, out.HoraReg),
                       QStringLiteral("GetTipoHorarioEmpregado"));
-    const QDateTime current = utc(day, time);
+    const QDateTime current = EngineTime::at(day, time);
     out.DateRegisto = current;
 
     // 2. Weekday with Sunday = 1.
@@ -290,11 +240,11 @@ int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorario
         std::optional<std::pair<QDateTime, QDateTime>> window;
         if (!row.crossesMidnight()) {
             if (row.diaSemana == weekday)
-                window = {utc(day, ini), utc(day, fim)};
+                window = {EngineTime::at(day, ini), EngineTime::at(day, fim)};
         } else if (row.diaSemana == weekday) {
-            window = {utc(day, ini), utc(next, fim)};
+            window = {EngineTime::at(day, ini), EngineTime::at(next, fim)};
         } else if (row.diaSemana == previousWeekday) {
-            window = {utc(previous, ini), utc(day, fim)};
+            window = {EngineTime::at(previous, ini), EngineTime::at(day, fim)};
         }
         if (!window)
             continue;
@@ -306,7 +256,7 @@ int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorario
         if (current <= start) {
             if (result == 0)
                 take(row, start, end, 2);
-            else if (minutesBetween(current, end) < minutesBetween(current, out.DateFimPeriodo))
+            else if (EngineTime::minutesBetween(current, end) < EngineTime::minutesBetween(current, out.DateFimPeriodo))
                 take(row, start, end, 2);
         }
     }
@@ -451,6 +401,20 @@ namespace PunchFacts {
 
 QVariantList read(const QSqlDatabase &db, const QList<Fact> &facts)
 {
+    QVariantList row;
+    auto take = [&row](QSqlQuery &q, int from, int columns) {
+        const bool found = q.next();
+        for (int i = from; i < from + columns; ++i)
+            row << (found ? q.value(i) : QVariant());
+        q.finish();
+    };
+    if (!SqlDialect::forConnection(db).isPostgres()) {
+        // In-process there is no round trip to save, and SQLite would build a temporary table
+        // for each joined fact: each fact runs on its own.
+        for (const Fact &fact : facts)
+            take(Sql::execPrepared(db, fact.sql, fact.values), 0, fact.columns);
+        return row;
+    }
     QString sql = QStringLiteral("SELECT * FROM (SELECT 1 AS k) b");
     QVariantList values;
     int columns = 0;
@@ -459,12 +423,7 @@ QVariantList read(const QSqlDatabase &db, const QList<Fact> &facts)
         values += facts.at(i).values;
         columns += facts.at(i).columns;
     }
-    QSqlQuery &q = Sql::execPrepared(db, sql, values);
-    QVariantList row;
-    const bool found = q.next();
-    for (int i = 1; i <= columns; ++i)
-        row << (found ? q.value(i) : QVariant());
-    q.finish();
+    take(Sql::execPrepared(db, sql, values), 1, columns);
     return row;
 }
 

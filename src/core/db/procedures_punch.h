@@ -134,9 +134,8 @@ qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &args);
 // TQ_Log rows keep the GUID the terminal server gave the event (it is their unique key).
 qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &args);
 
-// Date-time columns of the punch tables as read by either driver (QDateTime on PostgreSQL, text
-// on SQLite), and the text bound for them.
-QDateTime punchDateTime(const QVariant &value);
+// The value bound for a date-time column of the punch tables: "yyyy-mm-dd hh:mm:ss", or a typed
+// null. (They read back with EngineTime::fromDb.)
 QVariant punchDateTimeValue(const QDateTime &value);
 
 } // namespace Zv

@@ -489,7 +489,6 @@ void frmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
         showEmployee(admission);
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());
-        m_sql.closeDatabase(m_database);
         clearEmployee();
     }
 }
@@ -584,9 +583,9 @@ void frmRelogioPonto::registar(bool withReceipt)
                       QStringLiteral("ok"));
         }
     } catch (const DbError &error) {
-        // Nothing was written: the punch runs in one transaction.
+        // Nothing was written: the punch runs in one transaction. A lost connection is found and
+        // reopened by the next connection test.
         mainMod().showMessage(MessageKind::Critical, error.message());
-        m_sql.closeDatabase(m_database);
     }
     clearEmployee();
 }
@@ -625,7 +624,7 @@ void frmRelogioPonto::alterarPin()
             frmRelogioPontoConfirma::inform(this, Msg::PinsDiferentes);
             return;
         }
-        m_service.changePin(code, *first, m_clock.value().date(), kCaption);
+        m_service.changePin(code, *first, m_clock.value().date());
         frmRelogioPontoConfirma::inform(this, Msg::PinAlterado);
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());
@@ -710,7 +709,7 @@ void frmRelogioPonto::inhibitSelected(bool inhibited)
         return; // only messages the employee may suppress
     try {
         m_service.setMessageInhibited(m_employee->Codigo, item->data(0, Qt::UserRole).toLongLong(),
-                                      inhibited, kCaption);
+                                      inhibited);
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());
     }

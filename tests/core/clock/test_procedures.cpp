@@ -1,5 +1,6 @@
 #include "support/punchfixture.h"
 
+#include "engine/enginetime.h"
 #include "db/procedures_punch.h"
 #include "db/sql.h"
 
@@ -188,8 +189,8 @@ TEST_P(PunchProcedures, InsertMovHorarioModesWriteTheirColumns)
     EXPECT_TRUE(row["descmanual"].isNull());
     EXPECT_EQ(row["nacname"].toString(), "POSTO1");
     EXPECT_EQ(row["tq_nodeappid"].toInt(), 7);
-    EXPECT_EQ(punchDateTime(row["dateregisto"]), at("2024-01-08 08:00")); // minutes only
-    EXPECT_TRUE(punchDateTime(row["datasys"]).isValid());
+    EXPECT_EQ(EngineTime::fromDb(row["dateregisto"]), at("2024-01-08 08:00")); // minutes only
+    EXPECT_TRUE(EngineTime::fromDb(row["datasys"]).isValid());
     EXPECT_EQ(Sql::scalar(db, QStringLiteral("SELECT LoginCount FROM Configura")).toInt(), 1);
 
     // The same event again: nothing stored, the counter unchanged.

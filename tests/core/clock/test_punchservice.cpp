@@ -1,6 +1,7 @@
 #include "support/punchfixture.h"
 
 #include "clock/punchservice.h"
+#include "engine/enginetime.h"
 #include "db/databases.h"
 #include "db/sql.h"
 #include "users/passwordcipher.h"
@@ -70,8 +71,8 @@ TEST_P(PunchServiceTest, ClockPunchStoresContextEventTimeAndGuid)
     // Outside every period the punch keeps its own day.
     const PunchResult late = punch("2024-01-08 20:00", QStringLiteral("E"));
     const QVariantMap lateRow = movHorario(db, late.numRegisto);
-    EXPECT_EQ(punchDateTime(lateRow["dateiniperiodo"]), at("2024-01-08 00:00"));
-    EXPECT_EQ(punchDateTime(lateRow["datefimperiodo"]), at("2024-01-08 23:59"));
+    EXPECT_EQ(EngineTime::fromDb(lateRow["dateiniperiodo"]), at("2024-01-08 00:00"));
+    EXPECT_EQ(EngineTime::fromDb(lateRow["datefimperiodo"]), at("2024-01-08 23:59"));
 }
 
 struct MinimumCase
@@ -116,21 +117,18 @@ TEST_P(PunchServiceTest, MinimumTimeBetweenPunchesOfTheDay)
     EXPECT_EQ(row["descmanual"].toString(), "Esquecimento");
 }
 
-TEST_P(PunchServiceTest, BetweenPeriodsRuleRunsOnlyWithAnInterval)
+TEST_P(PunchServiceTest, BetweenPeriodsCheckRunsOnlyWithAnInterval)
 {
-    int calls = 0;
-    setBetweenPeriodsRule([&](const QSqlDatabase &, const QString &, const QString &, const QString &hora, int interval) {
-        ++calls;
-        EXPECT_EQ(interval, 30);
-        return hora != QLatin1String("13:10");
-    });
-    EXPECT_TRUE(CheckTempoMinimo(db, QStringLiteral("00001"), QStringLiteral("2024-01-08"), QStringLiteral("13:10"), 1));
-    EXPECT_EQ(calls, 0); // IntervaloMinPeriodos 0 disables it
+    // An exit inside the morning period, then a return into it.
+    setTempoMin(QStringLiteral("DIA"), 1, 0);
+    punch("2024-01-08 09:00", QStringLiteral("E"));
+    punch("2024-01-08 10:00", QStringLiteral("S"));
+    const QString d = QStringLiteral("2024-01-08"), e = QStringLiteral("00001");
+    EXPECT_TRUE(CheckTempoMinimo(db, e, d, QStringLiteral("10:45"), 1)); // IntervaloMinPeriodos 0: off
     Sql::exec(db, QStringLiteral("UPDATE TiposHorarios SET IntervaloMinPeriodos = 30"));
-    EXPECT_FALSE(CheckTempoMinimo(db, QStringLiteral("00001"), QStringLiteral("2024-01-08"), QStringLiteral("13:10"), 1));
-    EXPECT_TRUE(CheckTempoMinimo(db, QStringLiteral("00001"), QStringLiteral("2024-01-08"), QStringLiteral("13:40"), 1));
-    EXPECT_EQ(calls, 2);
-    setBetweenPeriodsRule({});
+    EXPECT_FALSE(CheckTempoMinimo(db, e, d, QStringLiteral("10:45"), 1));
+    EXPECT_TRUE(CheckTempoMinimo(db, e, d, QStringLiteral("10:20"), 1));
+    EXPECT_EQ(punch("2024-01-08 10:45", QStringLiteral("E")).outcome, PunchResult::Invalid);
 }
 
 TEST_P(PunchServiceTest, SecondsAreNumberedWithinTheMinute)
@@ -159,7 +157,7 @@ TEST_P(PunchServiceTest, ExitAfterMidnightClosesThePeriodBegunTheDayBefore)
     EXPECT_EQ(context.DateIniPeriodo, at("2024-01-08 00:00"));
     EXPECT_EQ(context.DateFimPeriodo, at("2024-01-08 23:59"));
     const PunchResult out = punch("2024-01-09 02:00", QStringLiteral("S"));
-    EXPECT_EQ(punchDateTime(movHorario(db, out.numRegisto)["dateiniperiodo"]), at("2024-01-08 00:00"));
+    EXPECT_EQ(EngineTime::fromDb(movHorario(db, out.numRegisto)["dateiniperiodo"]), at("2024-01-08 00:00"));
     // Once closed, a later exit keeps its own period.
     GetHorarioMarcacao(db, QStringLiteral("00001"), QStringLiteral("2024-01-09"), QStringLiteral("10:00"),
                        QStringLiteral("S"), 0, context);
@@ -298,8 +296,7 @@ TEST_P(PunchServiceTest, AdmissionAppliesTheRulesInOrder)
 TEST_P(PunchServiceTest, PinChangeStoresTheEncipheredPinAndLogsIt)
 {
     Databases::ensureConfigDatabase(sql());
-    service->changePin(QStringLiteral("00001"), QStringLiteral("8642"), QDate(2024, 1, 8),
-                       QStringLiteral("Relógio de Ponto"));
+    service->changePin(QStringLiteral("00001"), QStringLiteral("8642"), QDate(2024, 1, 8));
     EXPECT_TRUE(CheckPin(db, QStringLiteral("00001"), QStringLiteral("8642")));
     const QString stored = Sql::scalar(db, QStringLiteral("SELECT Pin FROM Empregados WHERE Codigo = '00001'")).toString();
     EXPECT_NE(stored, QStringLiteral("8642"));

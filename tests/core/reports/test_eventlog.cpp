@@ -1,3 +1,4 @@
+#include "support/clirun.h"
 #include "support/dbtest.h"
 #include "support/reporttest.h"
 
@@ -217,8 +218,6 @@ TEST_P(EventLogDb, UserFilterListsTheServersLogins)
 // The listing as a nightly job makes it: zelvoranta-cli report log.
 TEST_P(EventLogDb, CommandLineWritesPdfAndSpreadsheet)
 {
-    const QString cli = QCoreApplication::applicationDirPath() + "/../src/app/zelvoranta-cli";
-    ASSERT_TRUE(QFile::exists(cli)) << "build zelvoranta-cli first";
     entry("2024-03-01 08:00", "1", "ana", "TB", "N", "Faltas: código 01 criado");
     entry("2024-03-02 12:30", "1", "rui", "ZZ", "X", "Código desconhecido");
     entry("2024-03-09 12:30", "1", "rui", "TB", "A", "Fora do período");
@@ -227,22 +226,13 @@ TEST_P(EventLogDb, CommandLineWritesPdfAndSpreadsheet)
 
     QTemporaryDir dir;
     auto run = [&](QStringList args, QString *out = nullptr, QString *err = nullptr) {
-        QStringList global{"--server", serverText(), "--company", "1"};
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", dir.path()); // Qt's own start-up notice stays out of stderr
-        if (!admin().integrated) {
-            global << "--login" << admin().login;
-            env.insert("ZELVORANTA_PASSWORD", admin().password);
-        }
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(cli, global + args);
-        EXPECT_TRUE(process.waitForFinished(60000));
+        const ZvTest::CliRun result = ZvTest::runCli(serverText(), admin().integrated, admin().login,
+                                                     admin().password, args);
         if (out)
-            *out = QString::fromUtf8(process.readAllStandardOutput());
+            *out = result.out;
         if (err)
-            *err = QString::fromUtf8(process.readAllStandardError());
-        return process.exitCode();
+            *err = result.err;
+        return result.code;
     };
     const QString pdf = dir.filePath("log.pdf"), xlsx = dir.filePath("log.xlsx");
     QString out, err;

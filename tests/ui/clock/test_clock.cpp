@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,16 @@
 using namespace Zv;
 using namespace Zv::Clock;
 using namespace ZvTest::Punch;
+
+// Readable failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
 
 namespace {
 
@@ -50,6 +61,7 @@ public:
     void expect(const char *objectName, Step step) { m_steps.push_back({QString::fromLatin1(objectName), step}); }
     void start()
     {
+        m_clock.start();
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { serve(); });
         m_timer.start();
@@ -61,11 +73,18 @@ private:
     void serve()
     {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog == m_last || m_steps.empty())
+        // A flow that waits on a dialog the script does not expect is ended, not left hanging.
+        if (m_clock.elapsed() > 10000) {
+            m_steps.clear();
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        if (!dialog || dialog->property("served").toBool() || m_steps.empty())
             return;
         if (dialog->objectName() != m_steps.front().first)
             return;
-        m_last = dialog;
+        dialog->setProperty("served", true);
         seen << dialog->objectName();
         Step step = m_steps.front().second;
         m_steps.pop_front();
@@ -73,7 +92,7 @@ private:
     }
     std::deque<std::pair<QString, Step>> m_steps;
     QTimer m_timer;
-    QDialog *m_last = nullptr;
+    QElapsedTimer m_clock;
 };
 
 // Types a PIN on the pad and presses OK.
@@ -196,6 +215,7 @@ TEST_P(ClockScreen, MinimumTimeShowsTheInvalidPunch)
     Sql::exec(db, QStringLiteral("UPDATE TiposHorarios SET TempoMinMarca = 5"));
     enter(QStringLiteral("1"));
     click("cmdRegistar");
+    sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(9, 2, 10)); });
     enter(QStringLiteral("1"));
     click("cmdRegistar");
     EXPECT_EQ(status(), QStringLiteral("Registo Inválido! (Tempo mínimo entre marcações) "));

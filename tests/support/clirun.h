@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace ZvTest {
+
+class DbTest;
+
+// Runs the built zelvoranta-cli against the test's server and company 1 with the test's
+// administrator (the password through ZELVORANTA_PASSWORD); returns the exit code (-1 when the
+// program is missing or did not finish).
+struct CliRun
+{
+    QString out, err;
+    int code = -1;
+};
+CliRun runCli(const QString &server, bool integrated, const QString &login, const QString &password,
+              const QStringList &arguments, const QProcessEnvironment &extra = {});
+
+} // namespace ZvTest
