@@ -21,9 +21,21 @@ namespace {
 const QStringList kGlobalOptions = {QStringLiteral("server"), QStringLiteral("login"),
                                     QStringLiteral("company")};
 
-QString promptPassword(QTextStream &err)
+void printHelp(QTextStream &out)
 {
-    err << "Password: " << Qt::flush;
+    out << "usage: zelvoranta-cli [--server URL] [--login NAME] [--company CODE] COMMAND ...\n"
+        << "  URL: sqlite:/path/to/datadir (default: the embedded data directory) or\n"
+        << "       postgresql://host:port; the password comes from ZELVORANTA_PASSWORD or a prompt.\n"
+        << "commands:\n";
+    for (const auto &[name, command] : commands())
+        out << "  " << command.usage << "\n";
+}
+
+} // namespace
+
+QString promptPassword(QTextStream &err, const QString &prompt)
+{
+    err << prompt << Qt::flush;
     termios old{};
     const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (tty) {
@@ -39,18 +51,6 @@ QString promptPassword(QTextStream &err)
     }
     return line;
 }
-
-void printHelp(QTextStream &out)
-{
-    out << "usage: zelvoranta-cli [--server URL] [--login NAME] [--company CODE] COMMAND ...\n"
-        << "  URL: sqlite:/path/to/datadir (default: the embedded data directory) or\n"
-        << "       postgresql://host:port; the password comes from ZELVORANTA_PASSWORD or a prompt.\n"
-        << "commands:\n";
-    for (const auto &[name, command] : commands())
-        out << "  " << command.usage << "\n";
-}
-
-} // namespace
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {

@@ -37,5 +37,7 @@ struct Registration
     Registration(const QString &name, Command command) { commands()[name] = std::move(command); }
 };
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// Reads a password from the terminal without echoing it.
+QString promptPassword(QTextStream &err, const QString &prompt = QStringLiteral("Password: "));
 
 } // namespace Zv::Cli

@@ -22,6 +22,9 @@ inline const QString Email = QStringLiteral("Email");
 inline const QString Ftp = QStringLiteral("FTP");
 inline const QString Servers = QStringLiteral("Servers");
 inline const QString PathManual = QStringLiteral("PathManual");
+// The clock command line's password, kept enciphered (section, key).
+inline const QString Relogio = QStringLiteral("Relogio");
+inline const QString ClockPassword = QStringLiteral("Password");
 } // namespace SettingKeys
 
 } // namespace Zv

@@ -124,7 +124,11 @@ std::optional<QString> startClock(const CommandLine &command)
     state.clockOpensNacPanel = command.extra.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
     state.companyCode = command.companyCode;
     state.companyDbName = command.companyDatabase();
+    // The password: the command line's field (shortcuts carry it), else the one kept enciphered
+    // in this user's settings (zelvoranta-cli clock password), else the environment.
     QString password = command.password;
+    if (password.isEmpty())
+        password = AppSettings::secret(SettingKeys::Relogio, SettingKeys::ClockPassword);
     if (password.isEmpty())
         password = qEnvironmentVariable("ZELVORANTA_PASSWORD");
     try {

@@ -67,8 +67,9 @@ QString helpManualPath(const QString &programFolder, const QString &executableNa
 
 // Starts the clock command line: fills the application state (clock mode, server, login,
 // company and its database "zelvoranta" + code), connects and checks that the login may open
-// the configuration and the company database. An empty password field takes the password from
-// the environment variable ZELVORANTA_PASSWORD. Returns the message to show (critical) and end
+// the configuration and the company database. An empty password field takes the password kept
+// enciphered in the user's settings (Relogio/Password), else the environment variable
+// ZELVORANTA_PASSWORD, so that it need not stand on a command line. Returns the message to show (critical) and end
 // the program with, or nothing when the clock may start.
 std::optional<QString> startClock(const CommandLine &command);
 

@@ -39,8 +39,6 @@ struct ClockServices
         dayTotals;
     // The employee's attendance map (single-employee mode).
     std::function<void(QWidget *parent, const QString &empregado)> openReport;
-    // The closing password of clock mode; true lets the window close.
-    std::function<bool(QWidget *parent)> closingGuard;
     // Fingerprint reader or service of this workstation.
     std::function<bool()> fingerprintAvailable;
     // Captures a fingerprint and identifies the employee: the code, an empty text when nobody

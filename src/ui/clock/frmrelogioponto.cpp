@@ -1,6 +1,7 @@
 #include "ui/clock/frmrelogioponto.h"
 
 #include "app/ediv.h"
+#include "app/eventlog.h"
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "app/settings.h"
@@ -14,8 +15,8 @@
 #include "ui/clock/frmrelogiopontopin.h"
 #include "ui/clock/frmtouchkeyb.h"
 #include "ui/clock/kioskstyle.h"
-#include "users/crypgost.h"
-#include "users/passwordcipher.h"
+#include "ui/app/frmstandalonepassword.h"
+#include "ui/app/menuregistry.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -23,7 +24,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -40,7 +40,7 @@ namespace Zv::Clock {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Relógio de Ponto");
+const QString &kCaption = EventLog::kClockCaption;
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QFrame *card(QWidget *parent, const char *name = nullptr)
@@ -353,7 +353,7 @@ void frmRelogioPonto::buildUi()
     right->addWidget(m_inhibit, 1);
 
     auto *close = button(this, "cmdFechar", QStringLiteral("Fechar"), "danger");
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(close, &QPushButton::clicked, this, &frmRelogioPonto::fechar);
     right->addWidget(close);
 
     // Status bar.
@@ -720,38 +720,20 @@ void frmRelogioPonto::printMessages()
     printText(QStringLiteral("Mensagens"), m_messageText->toPlainText());
 }
 
-bool frmRelogioPonto::closingAllowed()
+void frmRelogioPonto::fechar()
 {
-    if (!mainMod().clockMode)
-        return true;
-    if (const auto &guard = clockServices().closingGuard)
-        return guard(this);
-    // The company's closing password (Configura.PassEncerra), asked when one is set.
-    QString stored;
-    try {
-        stored = decipher(Sql::scalar(m_service.db(), QStringLiteral("SELECT PassEncerra FROM Configura"))
-                              .toString());
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-        return false;
-    } catch (const CipherError &) {
-        return false;
+    // A clock station lives in the main window, which asks the closing password and then closes
+    // every screen.
+    if (mainMod().clockMode && window() != this) {
+        window()->close();
+        return;
     }
-    if (stored.isEmpty())
-        return true;
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, kCaption, QStringLiteral("Password:"),
-                                                QLineEdit::Password, QString(), &ok);
-    if (ok && typed == stored)
-        return true;
-    if (ok)
-        mainMod().showMessage(MessageKind::Warning, QStringLiteral("Password Incorrecta!"));
-    return false;
+    close();
 }
 
 void frmRelogioPonto::closeEvent(QCloseEvent *event)
 {
-    if (!closingAllowed()) {
+    if (mainMod().clockMode && window() == this && !Ui::FrmStandAlonePassword::allowClosing(this)) {
         event->ignore();
         return;
     }
@@ -759,5 +741,10 @@ void frmRelogioPonto::closeEvent(QCloseEvent *event)
     m_sensor->stop();
     event->accept();
 }
+
+namespace {
+// The menu item, which is also the screen of clock type "0".
+const Ui::MenuRegistration menuItem(QStringLiteral("mnuRelogio"), [] { return new frmRelogioPonto; });
+} // namespace
 
 } // namespace Zv::Clock

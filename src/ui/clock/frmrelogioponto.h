@@ -54,7 +54,7 @@ private:
     void showInhibitionPanel();
     void inhibitSelected(bool inhibited);
     void printMessages();
-    bool closingAllowed();
+    void fechar();
 
     CSql &m_sql;
     QString m_database;
