@@ -2,6 +2,7 @@
 
 #include "app/ediv.h"
 #include "db/sql.h"
+#include "engine/chorarioempregado.h"
 #include "reports/cprinter.h"
 
 #include <QSqlQuery>
@@ -22,6 +23,18 @@ QList<EmployeeListRow> loadEmployeeList(const QSqlDatabase &db)
     while (q.next())
         rows << EmployeeListRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
     return rows;
+}
+
+std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &codigo, const QDate &day)
+{
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    CHorarioEmpregado empregado;
+    if (!empregado.LoadHorario(db, codigo, date, date, false, false, OpcoesMapa::Normal, false))
+        return std::nullopt;
+    const CHorarioData *dia = empregado.Horario.FindData(date);
+    if (!dia)
+        return std::nullopt;
+    return DayTotals{dia->TotalHorasDia.toDouble(), dia->HorasTrabDia.toDouble(), dia->HorasExDia.toDouble()};
 }
 
 QImage readEmployeePhoto(const QSqlDatabase &db, const QString &codigo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QImage>
 #include <QList>
 #include <QSqlDatabase>
@@ -47,6 +48,14 @@ struct Justification
     QString codigo, descricao;
 };
 QList<Justification> loadJustifications(const QSqlDatabase &db);
+
+// The employee's day as the attendance engine computes it, in hours.
+struct DayTotals
+{
+    double trabalhaveis = 0, trabalhadas = 0, extra = 0;
+};
+// Loads the day (rewriting no rows); nothing when the employee or the schedule is missing.
+std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &codigo, const QDate &day);
 
 // Prints a text on the default printer (messages at the clock); false when the printer failed
 // (the user has been told "Erro de Impressora!").

@@ -1,6 +1,7 @@
 #include "db/csql.h"
 
 #include "db/dberror.h"
+#include "db/preparedstatements.h"
 #include "db/sql.h"
 
 #include <QSet>
@@ -58,6 +59,7 @@ QSqlDatabase CSql::database(const QString &name, int timeoutSeconds)
         if (db.isOpen())
             return db;
         db = QSqlDatabase();
+        Sql::releasePrepared(connection);
         QSqlDatabase::removeDatabase(connection);
     }
     QSqlDatabase db = m_engine->open(connection, name, m_credentials, timeoutSeconds);
@@ -84,6 +86,7 @@ void CSql::closeDatabase(const QString &name)
 {
     const QString connection = connectionName(name);
     if (QSqlDatabase::contains(connection)) {
+        Sql::releasePrepared(connection);
         QSqlDatabase::database(connection, false).close();
         QSqlDatabase::removeDatabase(connection);
     }
@@ -100,6 +103,7 @@ void CSql::closeAll()
     const QSet<QString> names = threadConnections.names;
     for (const QString &connection : names) {
         if (connection.startsWith(prefix) && connection.endsWith(suffix)) {
+            Sql::releasePrepared(connection);
             QSqlDatabase::database(connection, false).close();
             QSqlDatabase::removeDatabase(connection);
             threadConnections.names.remove(connection);

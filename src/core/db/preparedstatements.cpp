@@ -18,7 +18,14 @@ struct ConnectionStatements
     QHash<QString, std::shared_ptr<QSqlQuery>> queries;
 };
 
-thread_local QHash<QString, ConnectionStatements> statements;
+// At thread exit the cache may go before the connections' own list (CSql): gone tells the
+// closing code there is nothing left to release.
+thread_local bool statementsGone = false;
+struct Statements : QHash<QString, ConnectionStatements>
+{
+    ~Statements() { statementsGone = true; }
+};
+thread_local Statements statements;
 
 } // namespace
 
@@ -33,7 +40,9 @@ QSqlQuery &execPrepared(const QSqlDatabase &db, const QString &sql, const QVaria
     std::shared_ptr<QSqlQuery> &query = mine.queries[sql];
     if (!query) {
         auto prepared = std::make_shared<QSqlQuery>(db);
-        prepared->setForwardOnly(true);
+        // As Sql::exec: forward-only for SQLite only. A forward-only PostgreSQL result streams
+        // from the server, and the next statement on the connection would cut it short.
+        prepared->setForwardOnly(db.driverName() == QLatin1String("QSQLITE"));
         if (!prepared->prepare(sql))
             raise(prepared->lastError(), sql);
         query = prepared;
@@ -54,6 +63,12 @@ QVariant scalarPrepared(const QSqlDatabase &db, const QString &sql, const QVaria
     const QVariant value = query.next() ? query.value(0) : QVariant();
     query.finish();
     return value;
+}
+
+void releasePrepared(const QString &connectionName)
+{
+    if (!statementsGone)
+        statements.remove(connectionName);
 }
 
 } // namespace Zv::Sql

@@ -17,5 +17,7 @@ namespace Zv::Sql {
 QSqlQuery &execPrepared(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // The first column of the first row (invalid when there is no row); the statement is finished.
 QVariant scalarPrepared(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// Drops the statements kept for a connection (by its name); called before it is closed.
+void releasePrepared(const QString &connectionName);
 
 } // namespace Zv::Sql

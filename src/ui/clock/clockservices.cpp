@@ -4,7 +4,11 @@ namespace Zv::Clock {
 
 ClockServices &clockServices()
 {
-    static ClockServices services;
+    static ClockServices services = [] {
+        ClockServices s;
+        s.dayTotals = &readDayTotals;
+        return s;
+    }();
     return services;
 }
 

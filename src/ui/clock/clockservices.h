@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/clockscreen.h"
 #include "clock/punchservice.h"
 
 #include <QDate>
@@ -20,13 +21,9 @@ struct EmployeeMessage
     bool podeInibir = false;
 };
 
-struct DayTotals
-{
-    double trabalhaveis = 0, trabalhadas = 0, extra = 0; // hours
-};
-
 // What the time clock borrows from other parts of the program. Each part installs its piece when
-// it starts; a piece that is not installed hides the matching control.
+// it starts; a piece that is not installed hides the matching control. The day totals come from
+// the attendance engine unless replaced.
 struct ClockServices
 {
     // The employee's messages (counts the showing); includeInhibited for the inhibition panel.

@@ -4,6 +4,7 @@
 #include "clock/receipt.h"
 #include "clock/runningclock.h"
 #include "db/sql.h"
+#include "support/reporttest.h"
 
 using namespace Zv;
 using namespace Zv::Clock;
@@ -17,6 +18,7 @@ protected:
     {
         QStringList texts;
         mainMod().presentReport = [&](const Reports::DocumentPtr &doc, Reports::ReportOutput output) {
+            lastDocument = doc;
             EXPECT_EQ(output, Reports::ReportOutput::Printer);
             EXPECT_EQ(doc->name, QStringLiteral("Impressão de Talões"));
             EXPECT_FALSE(doc->landscape);
@@ -29,6 +31,7 @@ protected:
         mainMod().presentReport = nullptr;
         return texts;
     }
+    Reports::DocumentPtr lastDocument;
 };
 
 TEST_P(PunchReceipt, PrintsTheStoredLayoutInListOrder)
@@ -62,6 +65,14 @@ TEST_P(PunchReceipt, PrintsTheStoredLayoutInListOrder)
 
     EXPECT_EQ(printed(punch), QStringList({"Talão de Ponto@40,5", "Rita Sousa@5,15", "Sede@5,20", "Saída@5,25",
                                            "08-01-2024@5,30", "Sim@5,35"}));
+
+    // What the paper shows: the same texts, one per line, top to bottom.
+    ASSERT_TRUE(lastDocument);
+    QStringList lines;
+    for (const QString &line : ZvTest::pdfText(*lastDocument).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    EXPECT_EQ(lines, QStringList({"Talão de Ponto", "Rita Sousa", "Sede", "Saída", "08-01-2024", "Sim"}));
 }
 
 ZV_DB_TEST_SUITE(PunchReceipt);

@@ -2,7 +2,7 @@
 // the latency of one punch with a year of history next to the same punch on an empty table.
 // Both engines; PostgreSQL from ZV_BENCH_PG or ZV_TEST_PG (skipped without one).
 //
-//   build/bench/punch_bench [--benchmark_filter=...]
+//   build/bench/bench_punch [--benchmark_filter=...]
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "clock/punchservice.h"
