@@ -29,19 +29,6 @@ void insertRow(const QSqlDatabase &db, const QString &table, QVariantMap values)
 
 } // namespace
 
-QSqlDatabase createCompany(CSql &sql, const QString &code)
-{
-    const QString name = companyDatabaseName(code);
-    Databases::createCompanyDatabase(sql, name);
-    MainMod &state = mainMod();
-    state.companyCode = code;
-    state.companyName = QStringLiteral("Empresa ") + code;
-    state.companyDbName = name;
-    const QSqlDatabase db = sql.database(name);
-    Sql::exec(db, QStringLiteral("INSERT INTO Configura (LoginCount) VALUES (?)"), {0});
-    return db;
-}
-
 void addEmployee(const QSqlDatabase &db, const QString &code, const QString &tipoHorario,
                  const QVariantMap &fields)
 {
@@ -110,27 +97,19 @@ QVariantMap movHorario(const QSqlDatabase &db, qint64 numRegisto)
     return row;
 }
 
-int countRows(const QSqlDatabase &db, const QString &table, const QString &where,
-              const QVariantList &values)
-{
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Sql::checkedIdentifier(table));
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    return Sql::scalar(db, sql, values).toInt();
-}
-
 void CompanyTest::SetUp()
 {
-    DbTest::SetUp();
-    if (IsSkipped())
+    ZvTest::CompanyTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
         return;
-    db = createCompany(sql());
+    db = ZvTest::CompanyTest::db();
+    Sql::exec(db, QStringLiteral("INSERT INTO Configura (LoginCount) VALUES (?)"), {0});
 }
 
 void CompanyTest::TearDown()
 {
     db = QSqlDatabase(); // the connection is closed by the fixture
-    DbTest::TearDown();
+    ZvTest::CompanyTest::TearDown();
 }
 
 } // namespace ZvTest::Punch

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbtest.h"
+#include "support/companytest.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -13,10 +13,6 @@ class CSql;
 
 // Small builders of punch data for the clock's tests.
 namespace ZvTest::Punch {
-
-// Creates company database Zelvoranta<code> from the catalog with its Configura row and makes it
-// the current company of the application state.
-QSqlDatabase createCompany(Zv::CSql &sql, const QString &code = QStringLiteral("1"));
 
 // An employee; `fields` sets any other Empregados column (flags, Pin, ListaPCs, …).
 void addEmployee(const QSqlDatabase &db, const QString &code, const QString &tipoHorario,
@@ -36,11 +32,9 @@ QDateTime at(const QString &text);
 
 // Values of one MovHorario row.
 QVariantMap movHorario(const QSqlDatabase &db, qint64 numRegisto);
-int countRows(const QSqlDatabase &db, const QString &table, const QString &where = {},
-              const QVariantList &values = {});
 
-// A database test with company 1 created (Configura row included) and open in `db`.
-class CompanyTest : public DbTest
+// The company test with the Configura row the punch path counts in, and company 1 open in `db`.
+class CompanyTest : public ZvTest::CompanyTest
 {
 protected:
     void SetUp() override;

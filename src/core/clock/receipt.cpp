@@ -4,6 +4,7 @@
 #include "app/mainmod.h"
 #include "clock/punchservice.h"
 #include "db/sql.h"
+#include "db/transaction.h"
 #include "reports/cprinter.h"
 
 #include <QSqlQuery>
@@ -26,6 +27,31 @@ QString number(double value)
 }
 
 } // namespace
+
+QStringList receiptFieldCatalogue()
+{
+    return {QStringLiteral("Texto Livre"),
+            QStringLiteral("Empregado (Código)"),
+            QStringLiteral("Empregado (Nome)"),
+            QStringLiteral("Empregado (Estabelecimento - Código)"),
+            QStringLiteral("Empregado (Estabelecimento - Descrição)"),
+            QStringLiteral("Empregado (Departamento - Código)"),
+            QStringLiteral("Empregado (Departamento  - Descrição)"),
+            QStringLiteral("Empregado (Secção - Código)"),
+            QStringLiteral("Empregado (Secção - Descrição)"),
+            QStringLiteral("Data Registo"),
+            QStringLiteral("Hora Registo"),
+            QStringLiteral("Tipo Registo"),
+            QStringLiteral("Forçado"),
+            QStringLiteral("Observações Registo")};
+}
+
+QString receiptFieldRefusal(const ReceiptField &field)
+{
+    if (field.CampoKey == 0 && field.CampoDesc.trimmed().isEmpty())
+        return QStringLiteral("Não Poder Continuar Sem Indicar o Texto a Imprimir!");
+    return {};
+}
 
 QList<ReceiptField> parseReceiptLayout(const QString &campos)
 {
@@ -69,21 +95,41 @@ QList<ReceiptField> loadReceiptLayout(const QSqlDatabase &db)
     return campos.isValid() ? parseReceiptLayout(campos.toString()) : QList<ReceiptField>();
 }
 
+void saveReceiptLayout(const QSqlDatabase &db, const QList<ReceiptField> &fields)
+{
+    const QString campos = serializeReceiptLayout(fields);
+    TransactionGuard guard(db);
+    const QVariant first = Sql::scalar(db, QStringLiteral("SELECT MIN(NumRegisto) FROM ConfiguraTaloes"));
+    if (first.isNull() || !first.isValid())
+        Sql::exec(db, QStringLiteral("INSERT INTO ConfiguraTaloes (Campos) VALUES (?)"), {campos});
+    else
+        Sql::exec(db, QStringLiteral("UPDATE ConfiguraTaloes SET Campos = ? WHERE NumRegisto = ?"), {campos, first});
+    guard.commit();
+}
+
 bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, Reports::ReportOutput output)
 {
-    const QList<ReceiptField> layout = loadReceiptLayout(db);
+    return printReceipt(db, punch, loadReceiptLayout(db), output);
+}
+
+bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, const QList<ReceiptField> &layout,
+                  Reports::ReportOutput output)
+{
     QStringList employee(8);
-    QSqlQuery q = Sql::exec(
-        db,
-        QStringLiteral(
-            "SELECT e.Codigo, e.Nome, COALESCE(e.Estabelecimento, ''), COALESCE(s.Descricao, ''), "
-            "COALESCE(e.Departamento, ''), COALESCE(d.Descricao, ''), COALESCE(e.Seccao, ''), "
-            "COALESCE(c.Descricao, '') FROM Empregados e "
-            "LEFT OUTER JOIN Estabelecimentos s ON s.Codigo = e.Estabelecimento "
-            "LEFT OUTER JOIN Departamentos d ON d.Codigo = e.Departamento "
-            "LEFT OUTER JOIN Seccoes c ON c.Codigo = e.Seccao "
-            "WHERE e.NumRegisto > 0 AND e.Codigo = ? ORDER BY e.NumRegisto LIMIT 1"),
-        {punch.empregado});
+    QString sql = QStringLiteral(
+        "SELECT e.Codigo, e.Nome, COALESCE(e.Estabelecimento, ''), COALESCE(s.Descricao, ''), "
+        "COALESCE(e.Departamento, ''), COALESCE(d.Descricao, ''), COALESCE(e.Seccao, ''), "
+        "COALESCE(c.Descricao, '') FROM Empregados e "
+        "LEFT OUTER JOIN Estabelecimentos s ON s.Codigo = e.Estabelecimento "
+        "LEFT OUTER JOIN Departamentos d ON d.Codigo = e.Departamento "
+        "LEFT OUTER JOIN Seccoes c ON c.Codigo = e.Seccao "
+        "WHERE e.NumRegisto > 0");
+    QVariantList values;
+    if (!punch.empregado.isEmpty()) {
+        sql += QStringLiteral(" AND e.Codigo = ?");
+        values << punch.empregado;
+    }
+    QSqlQuery q = Sql::exec(db, sql + QStringLiteral(" ORDER BY e.NumRegisto LIMIT 1"), values);
     if (q.next())
         for (int i = 0; i < 8; ++i)
             employee[i] = q.value(i).toString();

@@ -195,7 +195,7 @@ TEST_P(PunchProcedures, InsertMovHorarioModesWriteTheirColumns)
 
     // The same event again: nothing stored, the counter unchanged.
     EXPECT_EQ(Procedures::InsertMovHorario(db, a), 0);
-    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), 1);
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), 1);
     EXPECT_EQ(Sql::scalar(db, QStringLiteral("SELECT LoginCount FROM Configura")).toInt(), 1);
 
     // Update: TipoRegisto as given; terminal columns untouched.
@@ -234,7 +234,7 @@ TEST_P(PunchProcedures, LogWritersStoreEachEventOnce)
     const qint64 logged = InsertNacLog(db, nac);
     EXPECT_GT(logged, 0);
     EXPECT_EQ(InsertNacLog(db, nac), 0);
-    EXPECT_EQ(countRows(db, QStringLiteral("NACLog")), 1);
+    EXPECT_EQ(count(QStringLiteral("NACLog")), 1);
 
     TQLogArgs tq;
     tq.GUID = QStringLiteral("{A1}");

@@ -178,7 +178,7 @@ TEST_P(PunchServiceTest, ClosedDayRegistersNothing)
     EXPECT_FALSE(CheckDiaAberto(db, QStringLiteral("00001"), QStringLiteral("2024-01-09")));
     EXPECT_TRUE(CheckDiaAberto(db, QStringLiteral("00001"), QStringLiteral("2024-01-10")));
     EXPECT_EQ(punch("2024-01-08 09:00").outcome, PunchResult::DayClosed);
-    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), 0);
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), 0);
 }
 
 TEST_P(PunchServiceTest, TerminalEventReceivedTwiceIsStoredOnce)
@@ -195,14 +195,14 @@ TEST_P(PunchServiceTest, TerminalEventReceivedTwiceIsStoredOnce)
     EXPECT_EQ(first.outcome, PunchResult::Registered);
     EXPECT_EQ(again.outcome, PunchResult::AlreadyStored);
     EXPECT_EQ(again.numRegisto, first.numRegisto);
-    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), 1);
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), 1);
     // Another terminal at the same second is another punch: nothing is lost.
     r.nacId = 5;
     r.nacName = QStringLiteral("Cais");
     const PunchResult other = service->registar(r);
     EXPECT_EQ(other.outcome, PunchResult::Registered);
     EXPECT_EQ(movHorario(db, other.numRegisto)["naceventtime"].toString(), "2024-01-08 09:02:12");
-    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), 2);
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), 2);
 }
 
 TEST_P(PunchServiceTest, PinIsAskedUpToThreeTimes)

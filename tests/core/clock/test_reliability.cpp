@@ -95,7 +95,7 @@ TEST_P(PunchReliability, OneWorkstationSendingTheSameEventTwiceStoresItOnce)
     punchTogether(a, b, rounds);
     ASSERT_TRUE(a.error.isEmpty()) << a.error.toStdString();
     ASSERT_TRUE(b.error.isEmpty()) << b.error.toStdString();
-    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), rounds);
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), rounds);
     for (int i = 0; i < rounds; ++i) {
         EXPECT_EQ(a.results.at(i).numRegisto, b.results.at(i).numRegisto);
         EXPECT_NE(a.results.at(i).outcome == PunchResult::AlreadyStored,
@@ -155,7 +155,7 @@ TEST_P(PunchReliability, FailureMidPunchLeavesNothingHalfWritten)
         ASSERT_EQ(killed, 1);
     }
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(countRows(db, QStringLiteral("MovHorario")), 0);
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), 0);
     EXPECT_EQ(Sql::scalar(db, QStringLiteral("SELECT LoginCount FROM Configura")).toInt(), 0);
 }
 

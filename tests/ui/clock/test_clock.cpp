@@ -1,9 +1,12 @@
 #include "support/punchfixture.h"
 
+#include "app/ediv.h"
 #include "app/mainmod.h"
 #include "clock/punchservice.h"
 #include "db/databases.h"
 #include "db/sql.h"
+#include "clock/receipt.h"
+#include "support/reporttest.h"
 #include "ui/clock/frmrelogioponto.h"
 #include "users/passwordcipher.h"
 
@@ -24,16 +27,6 @@
 using namespace Zv;
 using namespace Zv::Clock;
 using namespace ZvTest::Punch;
-
-// Readable failures.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &list, std::ostream *os)
-{
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 namespace {
 
@@ -200,6 +193,46 @@ TEST_P(ClockScreen, AdmissionRefusalsAndDirectionLock)
     EXPECT_FALSE(child<QRadioButton>(clock.get(), "optSaida")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(clock.get(), "cmdForcar")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdAlteraPWD")->isEnabled());
+}
+
+// A valid punch with a receipt prints the company's layout; an invalid one prints nothing. The
+// day's totals come from the attendance engine.
+TEST_P(ClockScreen, RegisterWithReceiptPrintsTheReceipt)
+{
+    QList<ReceiptField> layout(4);
+    const int keys[] = {0, 2, 11, 13};
+    for (int i = 0; i < 4; ++i) {
+        layout[i].CampoKey = keys[i];
+        layout[i].PosX = 5;
+        layout[i].PosY = 5 + 6 * i;
+    }
+    layout[0].CampoDesc = QStringLiteral("Talão de Ponto");
+    saveReceiptLayout(db, layout);
+    Sql::exec(db, QStringLiteral("UPDATE TiposHorarios SET TempoMinMarca = 5"));
+    QStringList printed;
+    mainMod().presentReport = [&](const Reports::DocumentPtr &doc, Reports::ReportOutput output) {
+        EXPECT_EQ(output, Reports::ReportOutput::Printer);
+        printed << ZvTest::pdfText(*doc).simplified();
+        return true;
+    };
+    sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(13, 1, 40)); });
+    Sql::exec(db, QStringLiteral("INSERT INTO MovHorario (Empregado, Data, Hora, EntraSai, Eliminado, NacEventTime, "
+                                 "DateRegisto, DateIniPeriodo, DateFimPeriodo) VALUES ('00001', '2024-01-08', "
+                                 "'08:58', 'E', 0, '2024-01-08 08:58:03', '2024-01-08 08:58:00', "
+                                 "'2024-01-08 09:00:00', '2024-01-08 13:00:00')"));
+    enter(QStringLiteral("1"));
+    EXPECT_TRUE(child<QWidget>(clock.get(), "fraTotais")->isVisible());
+    EXPECT_EQ(child<QLabel>(clock.get(), "lblHorasTrabalhaveis")->text(), EDiv::HorasToHHMM(8));
+    click("cmdRegistarComRec");
+    EXPECT_EQ(status(), QStringLiteral("Último Registo : Saída em 08-01-2024 às 13:01  : 00001 - Ana Ferreira"));
+    EXPECT_EQ(printed, QStringList({"Talão de Ponto Ana Ferreira Saída"}));
+
+    sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(13, 3, 0)); });
+    enter(QStringLiteral("1"));
+    click("cmdRegistarComRec");
+    EXPECT_EQ(status(), QStringLiteral("Registo Inválido! (Tempo mínimo entre marcações) "));
+    EXPECT_EQ(printed.size(), 1);
+    mainMod().presentReport = nullptr;
 }
 
 TEST_P(ClockScreen, AutomaticEmployeeRegistersOnEntry)
