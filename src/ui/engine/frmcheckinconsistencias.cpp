@@ -114,7 +114,7 @@ frmCheckInconsistencias::frmCheckInconsistencias(QWidget *parent) : QWidget(pare
     m_grelha->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grelha->verticalHeader()->hide();
     m_grelha->verticalHeader()->setDefaultSectionSize(22);
-    m_grelha->horizontalHeader()->setStretchLastSection(true);
+    m_grelha->horizontalHeader()->setStretchLastSection(false);
     raiz->addWidget(m_grelha, 1);
     m_resumo = new QLabel(this);
     m_resumo->setObjectName(QStringLiteral("lblResumo"));
@@ -240,6 +240,7 @@ void frmCheckInconsistencias::preenche()
         }
     }
     m_grelha->resizeColumnsToContents();
+    m_grelha->horizontalHeader()->setSectionResizeMode(ColTipo, QHeaderView::Stretch);
     m_resumo->setText(QStringLiteral("Inconsistências: %1").arg(m_linhas.size()));
 }
 

@@ -203,6 +203,27 @@ frmMovHorario::frmMovHorario(QWidget *parent) : QWidget(parent)
     m_calendario->setSelectionMode(QAbstractItemView::SingleSelection);
     m_calendario->setIconSize(QSize(24, 24));
     direita->addWidget(m_calendario, 1);
+    // What the icons say, under the calendar.
+    auto *legenda = new QHBoxLayout;
+    const std::pair<const char *, const char *> legendas[] = {
+        {"Ok", "Cumprido"},           {"Ok_Extra", "Com Horas Extra"},
+        {"Check", "A Verificar"},     {"Stop", "Falta"},
+        {"Invalido", "Marcações Inválidas"}, {"Regularizado", "Regularizado"},
+        {"Feriado", "Feriado"},       {"Descanso", "Descanso"}};
+    m_legenda = new QWidget(this);
+    m_legenda->setObjectName(QStringLiteral("fraLegenda"));
+    m_legenda->setLayout(legenda);
+    legenda->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[nome, texto] : legendas) {
+        auto *img = new QLabel(m_legenda);
+        img->setObjectName(QStringLiteral("imgLegenda") + QString::fromLatin1(nome));
+        img->setProperty("icone", QString::fromLatin1(nome));
+        legenda->addWidget(img);
+        legenda->addWidget(new QLabel(QString::fromUtf8(texto), m_legenda));
+        legenda->addSpacing(8);
+    }
+    legenda->addStretch(1);
+    direita->addWidget(m_legenda);
 
     m_totais = new QLabel(this);
     m_totais->setObjectName(QStringLiteral("lblTotais"));
@@ -266,6 +287,9 @@ frmMovHorario::frmMovHorario(QWidget *parent) : QWidget(parent)
     } catch (const DbError &) {
         // No Configura row readable: the built-in icons serve.
     }
+    for (QLabel *img : m_legenda->findChildren<QLabel *>())
+        if (img->property("icone").isValid())
+            img->setPixmap(m_icones.icone(img->property("icone").toString()).pixmap(16, 16));
     carregaEmpregados();
 }
 

@@ -86,6 +86,7 @@ private:
     QSpinBox *m_ano;
     QLabel *m_periodo, *m_totais, *m_resumo;
     QTableWidget *m_calendario;
+    QWidget *m_legenda;
     IconesDia m_icones;
     QHash<QString, QString> m_iconePorData;
     QString m_dataIni, m_dataFim;

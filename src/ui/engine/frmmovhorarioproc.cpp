@@ -283,7 +283,7 @@ frmMovHorarioProcFaltas::frmMovHorarioProcFaltas(const Processing::Pedido &pedid
 {
     setObjectName(QStringLiteral("frmMovHorarioProcFaltas"));
     setWindowTitle(QStringLiteral("Processamento de Faltas"));
-    resize(1180, 560);
+    resize(1280, 560);
     m_originais = m_linhas;
     try {
         QSqlQuery q = Sql::exec(companyDb(),
@@ -307,8 +307,9 @@ frmMovHorarioProcFaltas::frmMovHorarioProcFaltas(const Processing::Pedido &pedid
                            QStringLiteral("Hora Inicial"), QStringLiteral("Hora Final"),
                            QStringLiteral("Falta"), QStringLiteral("Descrição"),
                            QStringLiteral("Observações"), QStringLiteral("Observações (Nota Assid.)"),
-                           QStringLiteral("Gravada"), QStringLiteral("Processada"),
+                           QStringLiteral("Gravada"), QStringLiteral("Proc."),
                            QStringLiteral("Desg. Bónus"), QStringLiteral("Eliminar")});
+    m_grelha->horizontalHeaderItem(ColProcessado)->setToolTip(QStringLiteral("Processada pelos Vencimentos"));
     m_grelha->setItemDelegateForColumn(ColFalta, new DelegadoFalta(m_codigos, m_grelha));
     raiz->addWidget(m_grelha, 1);
     m_resumo = new QLabel(this);
@@ -357,8 +358,8 @@ void frmMovHorarioProcFaltas::preenche()
     }
     m_grelha->resizeColumnsToContents();
     m_grelha->setColumnWidth(ColNome, std::min(m_grelha->columnWidth(ColNome), 220));
-    m_grelha->setColumnWidth(ColObs, std::max(m_grelha->columnWidth(ColObs), 140));
-    m_grelha->setColumnWidth(ColObs2, std::max(m_grelha->columnWidth(ColObs2), 140));
+    m_grelha->setColumnWidth(ColObs, std::max(m_grelha->columnWidth(ColObs), 130));
+    m_grelha->setColumnWidth(ColObs2, std::max(m_grelha->columnWidth(ColObs2), 130));
     m_resumo->setText(QStringLiteral("Faltas propostas: %1    Faltas gravadas: %2")
                           .arg(propostas)
                           .arg(gravadas));
