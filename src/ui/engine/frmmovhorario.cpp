@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -538,8 +539,14 @@ frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empreg
 {
     setObjectName(QStringLiteral("frmMovHorarioPropriedadesDia"));
     setWindowTitle(QStringLiteral("Propriedades do Dia"));
-    resize(520, 420);
+    resize(560, 440);
     auto *raiz = new QVBoxLayout(this);
+    m_cabecalho = new QLabel(this);
+    m_cabecalho->setObjectName(QStringLiteral("lblDia"));
+    QFont negrito = m_cabecalho->font();
+    negrito.setBold(true);
+    m_cabecalho->setFont(negrito);
+    raiz->addWidget(m_cabecalho);
     m_arvore = new QTreeWidget(this);
     m_arvore->setObjectName(QStringLiteral("tvwPeriodos"));
     m_arvore->setHeaderLabels({QStringLiteral("Período / Marcação"), QStringLiteral("Resultado"),
@@ -594,6 +601,13 @@ void frmMovHorarioPropriedadesDia::carrega()
     const CHorarioData *d = dia();
     if (!d)
         return;
+    const QDate data = EngineTime::parseDate(m_data);
+    m_cabecalho->setText(QStringLiteral("%1 - %2    %3, %4    Horário: %5")
+                             .arg(m_horario->Empregado, m_horario->Nome,
+                                  QLocale(QLocale::Portuguese).dayName(data.dayOfWeek()),
+                                  dataEcra(m_data),
+                                  d->TipoHorarioDesc.isEmpty() ? m_horario->TipoHorarioDesc
+                                                               : d->TipoHorarioDesc));
     const auto folha = [](QTreeWidgetItem *pai, const CMovsPonto &m) {
         auto *it = new QTreeWidgetItem(pai);
         const QString tipo = m.Tipo == QLatin1String("E")   ? QStringLiteral("Entrada")

@@ -113,7 +113,7 @@ private:
     QString m_empregado, m_data;
     std::unique_ptr<CHorarioEmpregado> m_horario;
     QTreeWidget *m_arvore;
-    QLabel *m_resumo;
+    QLabel *m_cabecalho, *m_resumo;
     QCheckBox *m_reenquadra;
 };
 
