@@ -60,15 +60,18 @@ qint64 fillCompany(CSql &sql)
     std::vector<QVariantList> rows;
     for (int d = 2; d <= 6; ++d) {
         rows.push_back({QStringLiteral("T1"), QStringLiteral("Normal"), 0, d, QStringLiteral("09:00"),
-                        QStringLiteral("13:00"), QStringLiteral("Manhã"), 10, 15, 1, 1, 8});
+                        QStringLiteral("13:00"), QStringLiteral("Manhã"), 10, 15, 1, 1, 8,
+                        QStringLiteral("FD"), QStringLiteral("FP"), QStringLiteral("AT")});
         rows.push_back({QStringLiteral("T1"), QStringLiteral("Normal"), 0, d, QStringLiteral("14:00"),
-                        QStringLiteral("18:00"), QStringLiteral("Tarde"), 10, 15, 1, 1, 8});
+                        QStringLiteral("18:00"), QStringLiteral("Tarde"), 10, 15, 1, 1, 8,
+                        QStringLiteral("FD"), QStringLiteral("FP"), QStringLiteral("AT")});
     }
     insertRows(db,
                QStringLiteral("INSERT INTO TiposHorarios (Codigo, Descricao, Excepcao, DiaSemana, "
                               "HoraIni, HoraFim, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
-                              "ToleranciaSaida, Bonus, BonusNumHorasMes) VALUES "),
-               12, rows);
+                              "ToleranciaSaida, Bonus, BonusNumHorasMes, FaltaDia, FaltaPeriodo, "
+                              "FaltaAtraso) VALUES "),
+               15, rows);
     Sql::exec(db, QStringLiteral("INSERT INTO Calendario (Ano, Mes, Dia, Descricao, Distrito, "
                                  "Concelho) VALUES (0, 4, 25, 'Dia da Liberdade', '', '')"));
     Sql::exec(db, QStringLiteral("INSERT INTO Faltas (Codigo, Descricao, RPServicoEfectivo) "
@@ -84,8 +87,9 @@ qint64 fillCompany(CSql &sql)
     std::vector<QVariantList> absences;
     for (int i = 1; i <= gEmployees; ++i) {
         const QString code = QString::number(i).rightJustified(5, QLatin1Char('0'));
+        // Overtime counts from 15 minutes, so the late exits give overtime proposals.
         rows.push_back({code, QStringLiteral("Empregado %1").arg(i), QStringLiteral("T1"),
-                        QStringLiteral("E%1").arg(i % 4 + 1), 8, 40, 0, code});
+                        QStringLiteral("E%1").arg(i % 4 + 1), 8, 40, 0, code, 1, 15});
         if (i % 20 == 0)
             absences.push_back({code, 1, QStringLiteral("2024"), 4, QStringLiteral("2024-04-15"),
                                 QStringLiteral("2024-04-16"), QString(), QString(),
@@ -93,9 +97,9 @@ qint64 fillCompany(CSql &sql)
     }
     insertRows(db,
                QStringLiteral("INSERT INTO Empregados (Codigo, Nome, TipoHorario, Estabelecimento, "
-                              "NumHorasTrabDia, NumHorasTrabSemana, ControladoPresencas, GUID) "
-                              "VALUES "),
-               8, rows);
+                              "NumHorasTrabDia, NumHorasTrabSemana, ControladoPresencas, GUID, "
+                              "PermiteHorasEx, PerMinHorasEx) VALUES "),
+               10, rows);
     insertRows(db,
                QStringLiteral("INSERT INTO MovIntegra (Empregado, TipoRegisto, Ano, Mes, DataIni, "
                               "DataFim, HoraIni, HoraFim, Falta_Codigo, NumeroMov_MovRec) VALUES "),
@@ -126,6 +130,9 @@ qint64 fillCompany(CSql &sql)
                                     QTime(18, 0).addSecs(60 * int(random.bounded(30)))};
             for (int k = 0; k < 4; ++k) {
                 const bool morning = k < 2;
+                // Now and then an afternoon is missed: a period absence to propose.
+                if (!morning && (i + d.day()) % 37 == 0)
+                    continue;
                 const QString ini = morning ? QStringLiteral("09:00") : QStringLiteral("14:00");
                 const QString fim = morning ? QStringLiteral("13:00") : QStringLiteral("18:00");
                 const QString hora = times[k].toString(QStringLiteral("hh:mm"));
