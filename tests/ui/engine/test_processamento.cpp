@@ -1,5 +1,6 @@
 #include "core/engine/enginedb.h"
 
+#include "ui/app/menuregistry.h"
 #include "ui/engine/frmcheckinconsistencias.h"
 #include "ui/engine/frmmovhorario.h"
 #include "ui/engine/frmmovhorarioproc.h"
@@ -330,6 +331,21 @@ TEST_P(ProcessingScreens, InconsistenciesListedJustifiedAndShownAtStart)
     EXPECT_EQ(d.lastText(), "2024-05-14");
     EXPECT_EQ(frmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 1)).firstText(),
               "2024-04-01");
+}
+
+TEST_P(ProcessingScreens, ScreensOpenFromTheMainWindowMenu)
+{
+    const std::pair<const char *, const char *> itens[] = {
+        {"mnuMovHorario", "frmMovHorario"},
+        {"mnuMovReenquadra", "frmMovReenquadraMarcacoes"},
+        {"mnuCheckInconsiste", "frmCheckInconsistencias"}};
+    for (const auto &[item, ecra] : itens) {
+        const auto it = Ui::menuEntries().find(QString::fromLatin1(item));
+        ASSERT_NE(it, Ui::menuEntries().end()) << item;
+        ASSERT_TRUE(it->second.screen) << item;
+        std::unique_ptr<QWidget> w(it->second.screen());
+        EXPECT_EQ(w->objectName(), ecra);
+    }
 }
 
 ZV_DB_TEST_SUITE(ProcessingScreens);
