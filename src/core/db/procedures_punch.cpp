@@ -44,6 +44,16 @@ qint64 returnedNumber(QSqlQuery &query)
     return number;
 }
 
+// One row inserted in its own transaction; its NumRegisto, 0 when a unique index kept it out.
+qint64 insertOne(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    TransactionGuard guard(db);
+    QSqlQuery q = Sql::exec(db, sql, values);
+    const qint64 number = returnedNumber(q);
+    guard.commit();
+    return number;
+}
+
 struct PeriodRow
 {
     qint64 numRegisto = 0;
@@ -330,45 +340,33 @@ qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, cons
                           const QString &hora, int terminalId, int terminalAppId,
                           const QString &terminalName)
 {
-    TransactionGuard guard(db);
-    QSqlQuery q = Sql::exec(db,
+    return insertOne(db,
                             QStringLiteral("INSERT INTO PontoAcessos (Empregado, Data, Hora, TerminalID, "
                                            "TerminalAppID, TerminalName) VALUES (?, ?, ?, ?, ?, ?) "
                                            "RETURNING NumRegisto"),
                             {empregado, data, hora, terminalId, terminalAppId, terminalName});
-    const qint64 number = returnedNumber(q);
-    guard.commit();
-    return number;
 }
 
 qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &a)
 {
-    TransactionGuard guard(db);
-    QSqlQuery q = Sql::exec(
+    return insertOne(
         db,
         QStringLiteral("INSERT INTO NACLog (Ind, EventTime, UserID, UserName, NodeID, NodeName, "
                        "AuthType, AuthResult, FunctionNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT DO NOTHING RETURNING NumRegisto"),
         {a.Ind, a.EventTime, a.UserID, a.UserName, a.NodeID, a.NodeName, a.AuthType, a.AuthResult,
          a.FunctionNo});
-    const qint64 number = returnedNumber(q);
-    guard.commit();
-    return number;
 }
 
 qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &a)
 {
-    TransactionGuard guard(db);
-    QSqlQuery q = Sql::exec(
+    return insertOne(
         db,
         QStringLiteral("INSERT INTO TQ_Log (GUID, AppID, NodeID, Data, UtilizadorID, Evento, Pin, RF, "
                        "FP, Operador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT DO NOTHING RETURNING NumRegisto"),
         {a.GUID, a.AppID, a.NodeID, punchDateTimeValue(a.Data), a.UtilizadorID, a.Evento, a.Pin,
          a.RF, a.FP, a.Operador});
-    const qint64 number = returnedNumber(q);
-    guard.commit();
-    return number;
 }
 
 void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado)

@@ -430,16 +430,21 @@ QSqlQuery registosDoMes(const QSqlDatabase &db, int tipo, const QStringList &emp
 
 } // namespace
 
-std::vector<LinhaFalta> registosFaltas(const QSqlDatabase &db, const QStringList &empregados,
-                                       const Pedido &pedido)
+namespace {
+
+// The month's stored records of one type (1 absences, 2 overtime) as grid lines: the columns both
+// grids share here, the rest by `resto`.
+template<class Linha, class Resto>
+std::vector<Linha> registosGravados(const QSqlDatabase &db, int tipo, const QStringList &empregados,
+                                    const Pedido &pedido, Resto resto)
 {
-    std::vector<LinhaFalta> result;
+    std::vector<Linha> result;
     const QSet<QString> escolhidos = empregadosEscolhidos(empregados);
-    QSqlQuery q = registosDoMes(db, 1, empregados, pedido);
+    QSqlQuery q = registosDoMes(db, tipo, empregados, pedido);
     while (q.next()) {
         if (!escolhidos.isEmpty() && !escolhidos.contains(q.value(1).toString()))
             continue;
-        LinhaFalta l;
+        Linha l;
         l.NumRegisto = q.value(0).toLongLong();
         l.Empregado = q.value(1).toString();
         l.Nome = q.value(2).toString();
@@ -447,41 +452,36 @@ std::vector<LinhaFalta> registosFaltas(const QSqlDatabase &db, const QStringList
         l.DataFim = q.value(4).toString();
         l.HoraIni = q.value(5).toString();
         l.HoraFim = q.value(6).toString();
-        l.Falta_Codigo = q.value(7).toString();
-        l.Falta_Descricao = q.value(8).toString();
         l.Observacoes = q.value(9).toString();
-        l.Observacoes2 = q.value(10).toString();
-        l.DesgasteBonus = q.value(12).toInt() == 1;
         l.Gravado = true;
-        result.push_back(l);
+        resto(l, q);
+        result.push_back(std::move(l));
     }
     return result;
+}
+
+} // namespace
+
+std::vector<LinhaFalta> registosFaltas(const QSqlDatabase &db, const QStringList &empregados,
+                                       const Pedido &pedido)
+{
+    return registosGravados<LinhaFalta>(db, 1, empregados, pedido,
+                                        [](LinhaFalta &l, const QSqlQuery &q) {
+                                            l.Falta_Codigo = q.value(7).toString();
+                                            l.Falta_Descricao = q.value(8).toString();
+                                            l.Observacoes2 = q.value(10).toString();
+                                            l.DesgasteBonus = q.value(12).toInt() == 1;
+                                        });
 }
 
 std::vector<LinhaHorasExtra> registosHorasExtra(const QSqlDatabase &db,
                                                 const QStringList &empregados,
                                                 const Pedido &pedido)
 {
-    std::vector<LinhaHorasExtra> result;
-    const QSet<QString> escolhidos = empregadosEscolhidos(empregados);
-    QSqlQuery q = registosDoMes(db, 2, empregados, pedido);
-    while (q.next()) {
-        if (!escolhidos.isEmpty() && !escolhidos.contains(q.value(1).toString()))
-            continue;
-        LinhaHorasExtra l;
-        l.NumRegisto = q.value(0).toLongLong();
-        l.Empregado = q.value(1).toString();
-        l.Nome = q.value(2).toString();
-        l.DataIni = q.value(3).toString();
-        l.DataFim = q.value(4).toString();
-        l.HoraIni = q.value(5).toString();
-        l.HoraFim = q.value(6).toString();
-        l.Observacoes = q.value(9).toString();
-        l.SubTraNoc = q.value(11).toInt();
-        l.Gravado = true;
-        result.push_back(l);
-    }
-    return result;
+    return registosGravados<LinhaHorasExtra>(db, 2, empregados, pedido,
+                                             [](LinhaHorasExtra &l, const QSqlQuery &q) {
+                                                 l.SubTraNoc = q.value(11).toInt();
+                                             });
 }
 
 namespace {

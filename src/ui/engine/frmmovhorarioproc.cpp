@@ -133,6 +133,25 @@ QPushButton *botao(QWidget *parent, QHBoxLayout *l, const char *nome, const QStr
     return b;
 }
 
+// The summary line and the Processar / Eliminar / Fechar bar under a proposals grid.
+template<class Ecra>
+QLabel *rodapeGrelha(Ecra *ecra, QVBoxLayout *raiz)
+{
+    auto *resumo = new QLabel(ecra);
+    resumo->setObjectName(QStringLiteral("lblResumo"));
+    raiz->addWidget(resumo);
+    auto *botoes = new QHBoxLayout;
+    QPushButton *cmdProcessar = botao(ecra, botoes, "cmdProcessar", QStringLiteral("Processar"));
+    QPushButton *cmdEliminar = botao(ecra, botoes, "cmdEliminar", QStringLiteral("Eliminar"));
+    botoes->addStretch(1);
+    QPushButton *cmdFechar = botao(ecra, botoes, "cmdFechar", QStringLiteral("Fechar"));
+    raiz->addLayout(botoes);
+    QObject::connect(cmdProcessar, &QPushButton::clicked, ecra, [ecra] { ecra->processar(); });
+    QObject::connect(cmdEliminar, &QPushButton::clicked, ecra, [ecra] { ecra->eliminar(true); });
+    QObject::connect(cmdFechar, &QPushButton::clicked, ecra, &QDialog::accept);
+    return resumo;
+}
+
 bool confirma(const QString &pergunta)
 {
     return mainMod().showAlert(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) == 1;
@@ -312,18 +331,7 @@ frmMovHorarioProcFaltas::frmMovHorarioProcFaltas(const Processing::Pedido &pedid
     m_grelha->horizontalHeaderItem(ColProcessado)->setToolTip(QStringLiteral("Processada pelos Vencimentos"));
     m_grelha->setItemDelegateForColumn(ColFalta, new DelegadoFalta(m_codigos, m_grelha));
     raiz->addWidget(m_grelha, 1);
-    m_resumo = new QLabel(this);
-    m_resumo->setObjectName(QStringLiteral("lblResumo"));
-    raiz->addWidget(m_resumo);
-    auto *botoes = new QHBoxLayout;
-    QPushButton *cmdProcessar = botao(this, botoes, "cmdProcessar", QStringLiteral("Processar"));
-    QPushButton *cmdEliminar = botao(this, botoes, "cmdEliminar", QStringLiteral("Eliminar"));
-    botoes->addStretch(1);
-    QPushButton *cmdFechar = botao(this, botoes, "cmdFechar", QStringLiteral("Fechar"));
-    raiz->addLayout(botoes);
-    connect(cmdProcessar, &QPushButton::clicked, this, [this] { processar(); });
-    connect(cmdEliminar, &QPushButton::clicked, this, [this] { eliminar(true); });
-    connect(cmdFechar, &QPushButton::clicked, this, &QDialog::accept);
+    m_resumo = rodapeGrelha(this, raiz);
     connect(m_grelha, &QTableWidget::cellChanged, this, &frmMovHorarioProcFaltas::celulaMudou);
     preenche();
 }
@@ -503,18 +511,7 @@ frmMovHorarioProcHorasExtra::frmMovHorarioProcHorasExtra(
                            QStringLiteral("Gravada"), QStringLiteral("Processada"),
                            QStringLiteral("Eliminar")});
     raiz->addWidget(m_grelha, 1);
-    m_resumo = new QLabel(this);
-    m_resumo->setObjectName(QStringLiteral("lblResumo"));
-    raiz->addWidget(m_resumo);
-    auto *botoes = new QHBoxLayout;
-    QPushButton *cmdProcessar = botao(this, botoes, "cmdProcessar", QStringLiteral("Processar"));
-    QPushButton *cmdEliminar = botao(this, botoes, "cmdEliminar", QStringLiteral("Eliminar"));
-    botoes->addStretch(1);
-    QPushButton *cmdFechar = botao(this, botoes, "cmdFechar", QStringLiteral("Fechar"));
-    raiz->addLayout(botoes);
-    connect(cmdProcessar, &QPushButton::clicked, this, [this] { processar(); });
-    connect(cmdEliminar, &QPushButton::clicked, this, [this] { eliminar(true); });
-    connect(cmdFechar, &QPushButton::clicked, this, &QDialog::accept);
+    m_resumo = rodapeGrelha(this, raiz);
     connect(m_grelha, &QTableWidget::cellChanged, this,
             &frmMovHorarioProcHorasExtra::celulaMudou);
     preenche();
