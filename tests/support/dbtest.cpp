@@ -1,9 +1,11 @@
 #include "dbtest.h"
 
 #include "db/serverurl.h"
+#include "db/sql.h"
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <QUrlQuery>
 #include <atomic>
 
 namespace ZvTest {
@@ -51,6 +53,19 @@ void DbTest::TearDown()
         try {
             for (const QString &name : state.sql->databases())
                 state.sql->dropDatabase(name);
+            // Roles the server made for this test's databases (owners, administrators).
+            const QString prefix = QUrlQuery(QUrl(m_server)).queryItemValue(QStringLiteral("dbprefix"));
+            if (prefix.isEmpty())
+                throw std::runtime_error("no prefix");
+            const QSqlDatabase db = state.sql->database(QStringLiteral("postgres"));
+            QSqlQuery roles = Zv::Sql::exec(db, QStringLiteral("SELECT rolname FROM pg_roles WHERE "
+                                                               "starts_with(rolname, ?) AND NOT rolcanlogin"),
+                                            {prefix});
+            QStringList names;
+            while (roles.next())
+                names << roles.value(0).toString();
+            for (const QString &role : std::as_const(names))
+                Zv::Sql::execDirect(db, QStringLiteral("DROP ROLE IF EXISTS ") + Zv::Sql::checkedIdentifier(role));
         } catch (const std::exception &) {
         }
     }

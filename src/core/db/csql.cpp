@@ -123,6 +123,23 @@ void CSql::setReadOnly(const QString &name, bool readOnly)
     m_engine->setReadOnly(name, readOnly, m_credentials);
 }
 
+bool CSql::ActivaLock(const QString &name)
+{
+    const QString key = name.toUpper();
+    if (m_locks.count(key))
+        return true;
+    std::unique_ptr<ServerHold> hold = m_engine->tryLock(name, m_credentials);
+    if (!hold)
+        return false;
+    m_locks[key] = std::move(hold);
+    return true;
+}
+
+void CSql::DesActivaLock(const QString &name)
+{
+    m_locks.erase(name.toUpper());
+}
+
 QDateTime CSql::now()
 {
     if (m_clock)

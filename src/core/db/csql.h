@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace Zv {
@@ -40,6 +41,12 @@ public:
     bool isReadOnly(const QString &name) { return m_engine->isReadOnly(name, m_credentials); }
     void setReadOnly(const QString &name, bool readOnly);
 
+    // Cross-workstation lock by name (two parts joined by "_"): held until DesActivaLock, the end
+    // of this object, or the death of this process. ActivaLock is false when another holds it.
+    bool ActivaLock(const QString &name);
+    void DesActivaLock(const QString &name);
+    bool SQLCheckLock(const QString &name) { return m_engine->isLocked(name, m_credentials); }
+
     // Server time. Tests replace the clock with setClock().
     QDateTime now();
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -52,6 +59,7 @@ private:
     Credentials m_credentials;
     std::function<QDateTime()> m_clock;
     quint64 m_id;
+    std::map<QString, std::unique_ptr<ServerHold>> m_locks; // by upper-case name
 };
 
 } // namespace Zv

@@ -4,8 +4,10 @@
 #include "db/sqldialect.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace Zv {
@@ -24,7 +26,33 @@ inline constexpr int ServerUnavailable = 17;    // server missing, unreachable o
 inline constexpr int LoginFailed = 18456;       // wrong login or password
 inline constexpr int DatabaseUnavailable = 4060; // database missing or not open to the login
 inline constexpr int InvalidName = -1;
+inline constexpr int DatabaseInUse = 3101;      // exclusive use refused: others are connected
+inline constexpr int BackupFailed = 3013;       // backup or restore did not complete
 } // namespace DbErrors
+
+// How a login authenticates: with its own password, as an operating-system account, or as an
+// operating-system group whose members log in through it.
+enum class LoginKind { Sql, OsUser, OsGroup };
+
+struct ServerLogin
+{
+    QString name;
+    LoginKind kind = LoginKind::Sql;
+    bool sysAdmin = false;
+};
+
+// Something held on the server on behalf of this process (a cross-workstation lock, exclusive
+// use of a database). Released when the object is destroyed, and by the server when the holder's
+// connection or process dies.
+class ServerHold
+{
+public:
+    virtual ~ServerHold() = default;
+};
+
+// Verification progress: tables done, tables in all, the table being worked on. Returning false
+// stops the verification after the current table.
+using VerifyProgress = std::function<bool(int done, int total, const QString &table)>;
 
 // One database server. Implementations: the embedded SQLite data directory and PostgreSQL.
 // Database names are the product's (ZelvorantaConfig, Zelvoranta1); each engine maps them.
@@ -66,6 +94,42 @@ public:
     virtual void changePassword(const QString &login, const QString &newPassword,
                                 const Credentials &credentials) = 0;
     virtual void dropLogin(const QString &login, const Credentials &credentials) = 0;
+
+    // The server's catalogue of logins with their kind and administrator flag.
+    virtual QList<ServerLogin> loginCatalog(const Credentials &credentials) = 0;
+    // Access of a login to one database (a user of it, with full rights on its tables). The
+    // login must exist; granting twice or revoking what was never granted changes nothing.
+    virtual void grantDatabase(const QString &login, const QString &database,
+                               const Credentials &credentials) = 0;
+    virtual void revokeDatabase(const QString &login, const QString &database,
+                                const Credentials &credentials) = 0;
+    virtual bool hasDatabaseAccess(const QString &login, const QString &database,
+                                   const Credentials &credentials) = 0;
+
+    // Writes a full copy of the database to file (replacing it; readable by its owner only).
+    virtual void backupDatabase(const QString &database, const QString &file,
+                                const Credentials &credentials) = 0;
+    // Replaces the database with the copy in file, creating the database when it is missing.
+    // The previous contents stay when the copy cannot be read.
+    virtual void restoreDatabase(const QString &database, const QString &file,
+                                 const Credentials &credentials) = 0;
+
+    // Whether connections other than the caller's own are open on the database.
+    virtual bool isInUse(const QString &database, const Credentials &credentials) = 0;
+    // Ends the connections this workstation has open on the database; returns how many.
+    virtual int endLocalConnections(const QString &database, const Credentials &credentials) = 0;
+    // Exclusive use of a database: null when other connections are open.
+    virtual std::unique_ptr<ServerHold> trySingleUser(const QString &database,
+                                                      const Credentials &credentials) = 0;
+
+    // Cross-workstation named lock: null when somebody else holds it.
+    virtual std::unique_ptr<ServerHold> tryLock(const QString &name,
+                                                const Credentials &credentials) = 0;
+    virtual bool isLocked(const QString &name, const Credentials &credentials) = 0;
+
+    // Integrity check, index rebuild and fresh statistics, table by table.
+    virtual void verifyDatabase(const QString &database, const VerifyProgress &progress,
+                                const Credentials &credentials) = 0;
 
     // The server's current local date and time.
     virtual QDateTime now(const Credentials &credentials) = 0;

@@ -31,10 +31,36 @@ public:
     void changePassword(const QString &login, const QString &newPassword,
                         const Credentials &credentials) override;
     void dropLogin(const QString &login, const Credentials &credentials) override;
+    QList<ServerLogin> loginCatalog(const Credentials &credentials) override;
+    void grantDatabase(const QString &login, const QString &database,
+                       const Credentials &credentials) override;
+    void revokeDatabase(const QString &login, const QString &database,
+                        const Credentials &credentials) override;
+    bool hasDatabaseAccess(const QString &login, const QString &database,
+                           const Credentials &credentials) override;
+    void backupDatabase(const QString &database, const QString &file,
+                        const Credentials &credentials) override;
+    void restoreDatabase(const QString &database, const QString &file,
+                         const Credentials &credentials) override;
+    bool isInUse(const QString &database, const Credentials &credentials) override;
+    int endLocalConnections(const QString &database, const Credentials &credentials) override;
+    std::unique_ptr<ServerHold> trySingleUser(const QString &database,
+                                              const Credentials &credentials) override;
+    std::unique_ptr<ServerHold> tryLock(const QString &name, const Credentials &credentials) override;
+    bool isLocked(const QString &name, const Credentials &credentials) override;
+    void verifyDatabase(const QString &database, const VerifyProgress &progress,
+                        const Credentials &credentials) override;
     QDateTime now(const Credentials &credentials) override;
 
     // Name of the database on the server for a product database name.
     QString serverName(const QString &database) const;
+    // The role that owns a product database and its tables: its users are members of it (every
+    // connection to the database acts as this role), and so is the administrators' role.
+    QString ownerRole(const QString &database) const;
+    // The role of this installation's administrators (member of every owner role).
+    QString adminsRole() const;
+    // application_name of this workstation's connections.
+    static QString applicationName();
 
 private:
     // Runs fn on a short-lived connection to the maintenance database "postgres".
@@ -43,6 +69,12 @@ private:
     // Runs a utility statement built on the server with format() from bound values, so names
     // and passwords are quoted by PostgreSQL itself (%I, %L), never pasted by us.
     void execFormatted(const QSqlDatabase &db, const QString &format, const QVariantList &values);
+    // Creates the owner role of a database (and the administrators' role) when missing.
+    void ensureOwnerRole(const QSqlDatabase &db, const QString &database);
+    // A new empty database owned by the owner role of `owner`, closed to everybody else.
+    void createOwnedDatabase(const QSqlDatabase &db, const QString &serverDbName, const QString &owner);
+    // Runs pg_dump or pg_restore; throws BackupFailed with its message when it fails.
+    void runTool(const QString &tool, const QStringList &arguments, const Credentials &credentials);
 };
 
 } // namespace Zv

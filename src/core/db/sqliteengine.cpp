@@ -8,7 +8,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace Zv {
@@ -16,6 +22,10 @@ namespace Zv {
 namespace {
 
 const QString kMasterFile = QStringLiteral("master.db");
+// Which logins may open which databases (administrators open every database).
+const QString kCreateGrants = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS zv_dbusers (dbname TEXT NOT NULL COLLATE NOCASE, "
+    "login TEXT NOT NULL COLLATE NOCASE, PRIMARY KEY (dbname, login))");
 
 [[noreturn]] void unavailable(const QString &why)
 {
@@ -83,6 +93,35 @@ SqliteEngine::SqliteEngine(const ServerUrl &url) : DbEngine(url), m_dir(url.data
 {
     if (sodium_init() < 0)
         throw DbError(-1, QStringLiteral("libsodium não pôde ser iniciada"));
+    m_digestKey.resize(crypto_generichash_KEYBYTES);
+    randombytes_buf(m_digestKey.data(), size_t(m_digestKey.size()));
+}
+
+QString SqliteEngine::masterPath() const
+{
+    return QDir(m_dir).filePath(kMasterFile);
+}
+
+void SqliteEngine::requireSysAdmin(const Credentials &credentials, int number, const QString &what)
+{
+    if (!isSysAdmin(credentials))
+        throw DbError(number, what);
+}
+
+void SqliteEngine::checkPassword(const Credentials &credentials)
+{
+    QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
+    const QByteArray clear = credentials.password.toUtf8();
+    crypto_generichash(reinterpret_cast<unsigned char *>(digest.data()), size_t(digest.size()),
+                       reinterpret_cast<const unsigned char *>(clear.constData()), size_t(clear.size()),
+                       reinterpret_cast<const unsigned char *>(m_digestKey.constData()),
+                       size_t(m_digestKey.size()));
+    const QString key = credentials.login.toLower();
+    const auto it = m_verified.constFind(key);
+    if (it != m_verified.constEnd() && sodium_memcmp(it->constData(), digest.constData(), size_t(digest.size())) == 0)
+        return;
+    authenticate(credentials);
+    m_verified.insert(key, digest);
 }
 
 bool SqliteEngine::ownsDataDir() const
@@ -126,8 +165,10 @@ void SqliteEngine::prepareDataDir(bool create) const
         Sql::execDirect(db, QStringLiteral(
             "CREATE TABLE IF NOT EXISTS zv_dboptions (dbname TEXT PRIMARY KEY COLLATE NOCASE, "
             "readonly INTEGER NOT NULL DEFAULT 0)"));
+        Sql::execDirect(db, kCreateGrants);
         Sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO zv_master (key, value) VALUES (?, ?)"),
                   {QStringLiteral("product"), QStringLiteral("Zelvoranta")});
+        m_masterChecked = true;
         return;
     }
     ScopedFile file(masterPath);
@@ -141,6 +182,11 @@ void SqliteEngine::prepareDataDir(bool create) const
     }();
     if (product.toString() != QLatin1String("Zelvoranta"))
         unavailable(QStringLiteral("\"%1\" não é um ficheiro de dados do Zelvoranta.").arg(masterPath));
+    if (!m_masterChecked) {
+        // Data directories made before database grants existed get the table now.
+        Sql::execDirect(file.db(), kCreateGrants);
+        m_masterChecked = true;
+    }
 }
 
 QString SqliteEngine::databaseFile(const QString &database) const
@@ -183,6 +229,7 @@ bool SqliteEngine::isSysAdmin(const Credentials &credentials)
     if (credentials.integrated)
         return ownsDataDir();
     prepareDataDir(false);
+    checkPassword(credentials); // the name alone proves nothing
     ScopedFile file(QDir(m_dir).filePath(kMasterFile));
     return Sql::scalar(file.db(), QStringLiteral("SELECT sysadmin FROM zv_logins WHERE name = ?"),
                        {credentials.login})
@@ -207,7 +254,31 @@ QSqlDatabase SqliteEngine::open(const QString &connectionName, const QString &da
         throw DbError(DbErrors::DatabaseUnavailable,
                       QStringLiteral("Cannot open database \"%1\" requested by the login.")
                           .arg(database));
-    const bool readOnly = isReadOnly(database, credentials);
+    bool readOnly = false;
+    {
+        if (credentials.integrated) {
+            if (!ownsDataDir())
+                throw DbError(DbErrors::LoginFailed,
+                              QStringLiteral("A conta \"%1\" não é a dona da pasta de dados.")
+                                  .arg(osUserName()));
+        } else {
+            checkPassword(credentials);
+        }
+        ScopedFile master(masterPath());
+        const QSqlDatabase mdb = master.db();
+        readOnly = Sql::scalar(mdb, QStringLiteral("SELECT readonly FROM zv_dboptions WHERE dbname = ?"),
+                               {database}).toInt() == 1;
+        const bool allowed = credentials.integrated
+            || Sql::scalar(mdb, QStringLiteral("SELECT 1 FROM zv_logins WHERE name = ? AND sysadmin = 1 "
+                                               "UNION ALL SELECT 1 FROM zv_dbusers WHERE login = ? "
+                                               "AND dbname = ?"),
+                           {credentials.login, credentials.login, database}).isValid();
+        if (!allowed)
+            throw DbError(DbErrors::DatabaseUnavailable,
+                          QStringLiteral("Cannot open database \"%1\" requested by the login. "
+                                         "The login failed for user '%2'.")
+                              .arg(database, credentials.login));
+    }
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
@@ -278,6 +349,7 @@ void SqliteEngine::dropDatabase(const QString &database, const Credentials &cred
     }
     ScopedFile file(QDir(m_dir).filePath(kMasterFile));
     Sql::exec(file.db(), QStringLiteral("DELETE FROM zv_dboptions WHERE dbname = ?"), {database});
+    Sql::exec(file.db(), QStringLiteral("DELETE FROM zv_dbusers WHERE dbname = ?"), {database});
 }
 
 bool SqliteEngine::isReadOnly(const QString &database, const Credentials &)
@@ -333,6 +405,8 @@ void SqliteEngine::changePassword(const QString &login, const QString &newPasswo
                                   const Credentials &credentials)
 {
     const bool self = !credentials.integrated && login.compare(credentials.login, Qt::CaseInsensitive) == 0;
+    if (self)
+        checkPassword(credentials);
     if (!self && !isSysAdmin(credentials))
         throw DbError(15247, QStringLiteral("User does not have permission to perform this action."));
     ScopedFile file(QDir(m_dir).filePath(kMasterFile));
@@ -340,6 +414,7 @@ void SqliteEngine::changePassword(const QString &login, const QString &newPasswo
                                 {hashPassword(newPassword), login});
     if (query.numRowsAffected() != 1)
         throw DbError(15151, QStringLiteral("Cannot find the login '%1'.").arg(login));
+    m_verified.remove(login.toLower());
 }
 
 void SqliteEngine::dropLogin(const QString &login, const Credentials &credentials)
@@ -350,6 +425,304 @@ void SqliteEngine::dropLogin(const QString &login, const Credentials &credential
     QSqlQuery query = Sql::exec(file.db(), QStringLiteral("DELETE FROM zv_logins WHERE name = ?"), {login});
     if (query.numRowsAffected() != 1)
         throw DbError(15151, QStringLiteral("Cannot find the login '%1'.").arg(login));
+    Sql::exec(file.db(), QStringLiteral("DELETE FROM zv_dbusers WHERE login = ?"), {login});
+    m_verified.remove(login.toLower());
+}
+
+namespace {
+
+// A connection of our own through the SQLite library, for what QtSql does not offer: the online
+// backup API and holding the file's locks.
+class RawFile
+{
+public:
+    RawFile(const QString &path, int flags, int busyMs = 10000)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw DbError(rc, QStringLiteral("\"%1\": %2").arg(path, text));
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, busyMs);
+    }
+    ~RawFile() { sqlite3_close(m_db); }
+    RawFile(const RawFile &) = delete;
+    RawFile &operator=(const RawFile &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    // Runs statements without results; false (and the error code) when the file is busy.
+    int tryExec(const char *sql)
+    {
+        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    }
+    void exec(const char *sql)
+    {
+        const int rc = tryExec(sql);
+        if (rc != SQLITE_OK)
+            fail(rc, QString::fromUtf8(sql));
+    }
+    [[noreturn]] void fail(int rc, const QString &statement = {}) const
+    {
+        throw DbError(rc & 0xff, QString::fromUtf8(sqlite3_errmsg(m_db)), statement);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+void copyPages(RawFile &from, RawFile &to)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!backup)
+        to.fail(sqlite3_errcode(to.handle()));
+    int rc = SQLITE_OK;
+    // Busy or locked steps are retried for a while: writers of other programs finish.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw DbError(DbErrors::BackupFailed, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+// Exclusive use: the file switched out of WAL (which needs every other connection closed) and
+// held under an exclusive lock until released; the next opener switches it back to WAL.
+class SqliteSingleUser final : public ServerHold
+{
+public:
+    explicit SqliteSingleUser(std::unique_ptr<RawFile> file) : m_file(std::move(file)) {}
+    ~SqliteSingleUser() override
+    {
+        m_file->tryExec("ROLLBACK");
+        m_file->tryExec("PRAGMA locking_mode=NORMAL");
+        m_file->tryExec("PRAGMA journal_mode=WAL");
+    }
+
+private:
+    std::unique_ptr<RawFile> m_file;
+};
+
+// A lock file held with flock(): the kernel releases it when the descriptor closes, including
+// when the holding process dies.
+class FileLock final : public ServerHold
+{
+public:
+    explicit FileLock(int fd) : m_fd(fd) {}
+    ~FileLock() override { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+QList<ServerLogin> SqliteEngine::loginCatalog(const Credentials &)
+{
+    prepareDataDir(false);
+    QList<ServerLogin> catalog;
+    // The account that owns the data directory logs in as itself and administers it.
+    const QString owner = QFileInfo(m_dir).owner();
+    if (!owner.isEmpty())
+        catalog.append({owner, LoginKind::OsUser, true});
+    ScopedFile file(masterPath());
+    QSqlQuery query = Sql::exec(file.db(), QStringLiteral("SELECT name, sysadmin FROM zv_logins ORDER BY name"));
+    while (query.next())
+        catalog.append({query.value(0).toString(), LoginKind::Sql, query.value(1).toInt() == 1});
+    return catalog;
+}
+
+void SqliteEngine::grantDatabase(const QString &login, const QString &database, const Credentials &credentials)
+{
+    requireSysAdmin(credentials, 15247, QStringLiteral("User does not have permission to perform this action."));
+    if (!databaseExists(database, credentials))
+        throw DbError(911, QStringLiteral("Database '%1' does not exist.").arg(database));
+    ScopedFile file(masterPath());
+    if (!Sql::scalar(file.db(), QStringLiteral("SELECT 1 FROM zv_logins WHERE name = ?"), {login}).isValid())
+        throw DbError(15007, QStringLiteral("'%1' is not a valid login or you do not have permission.").arg(login));
+    Sql::exec(file.db(), QStringLiteral("INSERT OR IGNORE INTO zv_dbusers (dbname, login) VALUES (?, ?)"),
+              {database, login});
+}
+
+void SqliteEngine::revokeDatabase(const QString &login, const QString &database, const Credentials &credentials)
+{
+    requireSysAdmin(credentials, 15247, QStringLiteral("User does not have permission to perform this action."));
+    ScopedFile file(masterPath());
+    Sql::exec(file.db(), QStringLiteral("DELETE FROM zv_dbusers WHERE dbname = ? AND login = ?"), {database, login});
+}
+
+bool SqliteEngine::hasDatabaseAccess(const QString &login, const QString &database, const Credentials &)
+{
+    prepareDataDir(false);
+    if (login.compare(QFileInfo(m_dir).owner(), Qt::CaseInsensitive) == 0)
+        return true;
+    ScopedFile file(masterPath());
+    return Sql::scalar(file.db(), QStringLiteral("SELECT 1 FROM zv_logins WHERE name = ? AND sysadmin = 1 "
+                                                 "UNION ALL SELECT 1 FROM zv_dbusers WHERE login = ? "
+                                                 "AND dbname = ?"),
+                       {login, login, database})
+        .isValid();
+}
+
+void SqliteEngine::backupDatabase(const QString &database, const QString &file, const Credentials &credentials)
+{
+    requireSysAdmin(credentials, 262, QStringLiteral("BACKUP DATABASE permission denied."));
+    const QString path = databaseFile(database);
+    if (!QFileInfo::exists(path))
+        throw DbError(911, QStringLiteral("Database '%1' does not exist.").arg(database));
+    // Written beside the target and renamed over it: a failed backup never spoils the last one.
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        QFile create(part);
+        if (!create.open(QIODevice::WriteOnly))
+            throw DbError(DbErrors::BackupFailed, QStringLiteral("Cannot open backup device '%1'. %2")
+                                                      .arg(file, create.errorString()));
+        create.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    try {
+        RawFile from(path, SQLITE_OPEN_READONLY);
+        RawFile to(part, SQLITE_OPEN_READWRITE);
+        copyPages(from, to);
+        // A self-contained file: no write-ahead log beside it.
+        to.exec("PRAGMA journal_mode=DELETE");
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(part);
+        throw DbError(DbErrors::BackupFailed, QStringLiteral("Cannot write backup device '%1'. %2")
+                                                  .arg(file, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
+void SqliteEngine::restoreDatabase(const QString &database, const QString &file, const Credentials &credentials)
+{
+    requireSysAdmin(credentials, 262, QStringLiteral("RESTORE DATABASE permission denied."));
+    if (!QFileInfo::exists(file))
+        throw DbError(DbErrors::BackupFailed, QStringLiteral("Cannot open backup device '%1'. "
+                                                             "The file does not exist.").arg(file));
+    RawFile from(file, SQLITE_OPEN_READONLY);
+    // Refuse anything that is not a readable database before touching the target.
+    if (from.tryExec("SELECT count(*) FROM sqlite_master") != SQLITE_OK)
+        throw DbError(DbErrors::BackupFailed, QStringLiteral("The media family on device '%1' is "
+                                                             "incorrectly formed.").arg(file));
+    if (!databaseExists(database, credentials))
+        createDatabase(database, credentials);
+    RawFile to(databaseFile(database), SQLITE_OPEN_READWRITE);
+    copyPages(from, to);
+    to.tryExec("PRAGMA journal_mode=WAL");
+}
+
+bool SqliteEngine::isInUse(const QString &database, const Credentials &credentials)
+{
+    if (!databaseExists(database, credentials))
+        return false;
+    RawFile probe(databaseFile(database), SQLITE_OPEN_READWRITE, 0);
+    // Leaving WAL needs every other connection closed.
+    const int rc = probe.tryExec("PRAGMA journal_mode=DELETE");
+    if (rc != SQLITE_OK)
+        return true;
+    probe.tryExec("PRAGMA journal_mode=WAL");
+    return false;
+}
+
+int SqliteEngine::endLocalConnections(const QString &, const Credentials &)
+{
+    // Every program on this machine reaches the files directly: nothing here can end another
+    // program's connection. The caller closes its own.
+    return 0;
+}
+
+std::unique_ptr<ServerHold> SqliteEngine::trySingleUser(const QString &database, const Credentials &credentials)
+{
+    requireSysAdmin(credentials, 5011, QStringLiteral("User does not have permission to alter database '%1'.")
+                                           .arg(database));
+    if (!databaseExists(database, credentials))
+        throw DbError(911, QStringLiteral("Database '%1' does not exist.").arg(database));
+    auto file = std::make_unique<RawFile>(databaseFile(database), SQLITE_OPEN_READWRITE, 0);
+    file->exec("PRAGMA locking_mode=EXCLUSIVE");
+    if (file->tryExec("PRAGMA journal_mode=DELETE") != SQLITE_OK)
+        return nullptr;
+    // The first write under exclusive locking keeps the lock until the connection ends.
+    if (file->tryExec("BEGIN EXCLUSIVE") != SQLITE_OK) {
+        file->tryExec("PRAGMA journal_mode=WAL");
+        return nullptr;
+    }
+    return std::make_unique<SqliteSingleUser>(std::move(file));
+}
+
+QString SqliteEngine::lockFile(const QString &name) const
+{
+    return QDir(m_dir).filePath(QStringLiteral("locks/") + Sql::checkedIdentifier(name).toLower()
+                                + QStringLiteral(".lock"));
+}
+
+std::unique_ptr<ServerHold> SqliteEngine::tryLock(const QString &name, const Credentials &)
+{
+    prepareDataDir(false);
+    const QString path = lockFile(name);
+    QDir().mkpath(QFileInfo(path).path());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError(errno, QStringLiteral("Não foi possível criar o bloqueio \"%1\": %2")
+                                 .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FileLock>(fd);
+}
+
+bool SqliteEngine::isLocked(const QString &name, const Credentials &)
+{
+    prepareDataDir(false);
+    const int fd = ::open(QFile::encodeName(lockFile(name)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false; // never taken
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+void SqliteEngine::verifyDatabase(const QString &database, const VerifyProgress &progress,
+                                  const Credentials &credentials)
+{
+    const QString name = QStringLiteral("zvverify/%1").arg(quintptr(QThread::currentThreadId()));
+    struct Remover
+    {
+        QString name;
+        ~Remover() { QSqlDatabase::removeDatabase(name); }
+    } remover{name};
+    const QSqlDatabase db = open(name, database, credentials, 60);
+    QStringList problems;
+    QSqlQuery check = Sql::exec(db, QStringLiteral("PRAGMA integrity_check"));
+    while (check.next())
+        if (check.value(0).toString() != QLatin1String("ok"))
+            problems << check.value(0).toString();
+    if (!problems.isEmpty())
+        throw DbError(8951, problems.join(QLatin1Char('\n')));
+    QStringList tables;
+    QSqlQuery list = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    while (list.next())
+        if (Sql::isIdentifier(list.value(0).toString()))
+            tables << list.value(0).toString();
+    for (int i = 0; i < tables.size(); ++i) {
+        if (progress && !progress(i, int(tables.size()), tables.at(i)))
+            return;
+        Sql::execDirect(db, QStringLiteral("REINDEX ") + tables.at(i));
+        Sql::execDirect(db, QStringLiteral("ANALYZE ") + tables.at(i));
+    }
+    if (progress)
+        progress(int(tables.size()), int(tables.size()), QString());
 }
 
 QDateTime SqliteEngine::now(const Credentials &)

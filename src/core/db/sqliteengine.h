@@ -2,6 +2,8 @@
 
 #include "db/dbengine.h"
 
+#include <QHash>
+
 namespace Zv {
 
 // The embedded server: a data directory with one SQLite file per database and master.db, which
@@ -30,6 +32,25 @@ public:
     void changePassword(const QString &login, const QString &newPassword,
                         const Credentials &credentials) override;
     void dropLogin(const QString &login, const Credentials &credentials) override;
+    QList<ServerLogin> loginCatalog(const Credentials &credentials) override;
+    void grantDatabase(const QString &login, const QString &database,
+                       const Credentials &credentials) override;
+    void revokeDatabase(const QString &login, const QString &database,
+                        const Credentials &credentials) override;
+    bool hasDatabaseAccess(const QString &login, const QString &database,
+                           const Credentials &credentials) override;
+    void backupDatabase(const QString &database, const QString &file,
+                        const Credentials &credentials) override;
+    void restoreDatabase(const QString &database, const QString &file,
+                         const Credentials &credentials) override;
+    bool isInUse(const QString &database, const Credentials &credentials) override;
+    int endLocalConnections(const QString &database, const Credentials &credentials) override;
+    std::unique_ptr<ServerHold> trySingleUser(const QString &database,
+                                              const Credentials &credentials) override;
+    std::unique_ptr<ServerHold> tryLock(const QString &name, const Credentials &credentials) override;
+    bool isLocked(const QString &name, const Credentials &credentials) override;
+    void verifyDatabase(const QString &database, const VerifyProgress &progress,
+                        const Credentials &credentials) override;
     QDateTime now(const Credentials &credentials) override;
 
     // File of a database (existing file matched without case, else the canonical name).
@@ -39,8 +60,17 @@ private:
     // Makes sure the data directory is ours; creates it (and master.db) only when create is set.
     void prepareDataDir(bool create) const;
     bool ownsDataDir() const;
+    QString masterPath() const;
+    // Administrator of the data directory: its owner (integrated) or a login flagged sysadmin.
+    void requireSysAdmin(const Credentials &credentials, int number, const QString &what);
+    // Checks a login's password once per engine (argon2id is slow on purpose); throws LoginFailed.
+    void checkPassword(const Credentials &credentials);
+    QString lockFile(const QString &name) const;
 
     QString m_dir;
+    mutable bool m_masterChecked = false;
+    QHash<QString, QByteArray> m_verified; // login -> keyed digest of the password that passed
+    QByteArray m_digestKey;
 };
 
 } // namespace Zv

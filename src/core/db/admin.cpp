@@ -1,0 +1,112 @@
+#include "db/admin.h"
+
+#include "app/session.h"
+#include "app/settings.h"
+#include "db/csql.h"
+#include "db/sql.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Zv::Admin {
+
+QString backupFile(const QString &folder, const QString &database)
+{
+    return QDir(folder).filePath(QStringLiteral("Back") + Sql::checkedIdentifier(database)
+                                 + QStringLiteral(".dat"));
+}
+
+QString backupFolder(CSql &sql)
+{
+    const QString remembered = AppSettings::value(kBackupSection, kBackupKey);
+    if (!remembered.isEmpty())
+        return remembered;
+    // The embedded server keeps them beside its data; otherwise in the user's own data folder.
+    if (sql.dialect().isSqlite())
+        return QDir(sql.url().dataDir).filePath(QStringLiteral("backup"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("backup"));
+}
+
+void rememberBackupFolder(const QString &folder)
+{
+    AppSettings::setValue(kBackupSection, kBackupKey, folder);
+}
+
+QString companyLockName(const QString &database)
+{
+    return Sql::checkedIdentifier(database) + QStringLiteral("_ADMIN");
+}
+
+namespace {
+
+void prepareFolder(const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        throw DbError(DbErrors::BackupFailed, QStringLiteral("Não foi indicada a pasta das cópias de segurança."));
+    if (QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkpath(folder))
+        throw DbError(DbErrors::BackupFailed, QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+void BackUpDatabase(CSql &sql, const QString &database, const QString &folder)
+{
+    prepareFolder(folder);
+    sql.engine().backupDatabase(database, backupFile(folder, database), sql.credentials());
+}
+
+void backupCompanies(CSql &sql, const QStringList &codes, const QString &folder,
+                     const std::function<void(const QString &database)> &progress)
+{
+    QStringList databases{kConfigDatabase};
+    for (const QString &code : codes)
+        databases << companyDatabaseName(code);
+    prepareFolder(folder);
+    for (const QString &database : std::as_const(databases)) {
+        if (progress)
+            progress(database);
+        BackUpDatabase(sql, database, folder);
+    }
+}
+
+int KillAllProcessesInCurrentMachine(CSql &sql, const QString &database)
+{
+    sql.closeDatabase(database);
+    return sql.engine().endLocalConnections(database, sql.credentials());
+}
+
+std::unique_ptr<ServerHold> TrySingleUserMode(CSql &sql, const QString &database)
+{
+    KillAllProcessesInCurrentMachine(sql, database);
+    return sql.engine().trySingleUser(database, sql.credentials());
+}
+
+void RestoreSQLDatabase(CSql &sql, const QString &database, const QString &folder)
+{
+    const QString file = backupFile(folder, database);
+    if (sql.CheckDatabase(database))
+        KillAllProcessesInCurrentMachine(sql, database);
+    sql.engine().restoreDatabase(database, file, sql.credentials());
+}
+
+QString VerificaBaseDados(CSql &sql, const QString &database, const VerifyProgress &progress)
+{
+    const QString lock = companyLockName(database);
+    if (sql.isReadOnly(database) || sql.SQLCheckLock(lock) || !sql.ActivaLock(lock))
+        return kMsgLocked;
+    struct Release
+    {
+        CSql &sql;
+        QString lock;
+        ~Release() { sql.DesActivaLock(lock); }
+    } release{sql, lock};
+    sql.engine().verifyDatabase(database, progress, sql.credentials());
+    return {};
+}
+
+} // namespace Zv::Admin
