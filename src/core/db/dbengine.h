@@ -39,6 +39,7 @@ struct ServerLogin
     QString name;
     LoginKind kind = LoginKind::Sql;
     bool sysAdmin = false;
+    bool service = false; // the server's own account, which the program never changes or drops
 };
 
 // Something held on the server on behalf of this process (a cross-workstation lock, exclusive

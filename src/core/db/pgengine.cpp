@@ -372,7 +372,8 @@ QList<ServerLogin> PgEngine::loginCatalog(const Credentials &credentials)
         QSqlQuery query = Sql::exec(
             db,
             QStringLiteral(
-                "SELECT r.rolname, r.rolcanlogin, r.rolsuper OR (r.rolcreatedb AND r.rolcreaterole) "
+                "SELECT r.rolname, r.rolcanlogin, r.rolsuper OR (r.rolcreatedb AND r.rolcreaterole), "
+                "r.oid = 10 "
                 "FROM pg_roles r WHERE r.rolname NOT LIKE 'pg\\_%' AND (r.rolcanlogin OR ("
                 "r.rolname <> ? AND NOT EXISTS (SELECT 1 FROM pg_database d WHERE d.datdba = r.oid) "
                 "AND EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles u ON u.oid = m.member "
@@ -381,7 +382,7 @@ QList<ServerLogin> PgEngine::loginCatalog(const Credentials &credentials)
         while (query.next())
             catalog.append({query.value(0).toString(),
                             query.value(1).toBool() ? LoginKind::Sql : LoginKind::OsGroup,
-                            query.value(2).toBool()});
+                            query.value(2).toBool(), query.value(3).toBool()});
         return catalog;
     });
 }

@@ -529,7 +529,7 @@ QList<ServerLogin> SqliteEngine::loginCatalog(const Credentials &)
     // The account that owns the data directory logs in as itself and administers it.
     const QString owner = QFileInfo(m_dir).owner();
     if (!owner.isEmpty())
-        catalog.append({owner, LoginKind::OsUser, true});
+        catalog.append({owner, LoginKind::OsUser, true, true});
     ScopedFile file(masterPath());
     QSqlQuery query = Sql::exec(file.db(), QStringLiteral("SELECT name, sysadmin FROM zv_logins ORDER BY name"));
     while (query.next())

@@ -1,0 +1,346 @@
+#include "users/users.h"
+
+#include "app/mainmod.h"
+#include "app/session.h"
+#include "db/configprocs.h"
+#include "db/csql.h"
+#include "db/schema.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "users/accessrights.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace Zv::Users {
+
+namespace {
+
+QSqlDatabase config(CSql &sql)
+{
+    return sql.database(kConfigDatabase);
+}
+
+// The access-terminal server's database, given to users when it lives on the same server.
+const QString kTerminalDatabase = QStringLiteral("nitgenacdbsql00");
+
+// Company code of a UserDatabases.Db_Name ("Zelvoranta" + code; a bare code is accepted too).
+QString codeOf(const QString &dbName)
+{
+    if (dbName.startsWith(kCompanyDatabasePrefix, Qt::CaseInsensitive))
+        return dbName.mid(kCompanyDatabasePrefix.size());
+    return dbName;
+}
+
+std::optional<ServerLogin> catalogEntry(CSql &sql, const QString &login)
+{
+    for (const ServerLogin &entry : sql.engine().loginCatalog(sql.credentials()))
+        if (entry.name.compare(login, Qt::CaseInsensitive) == 0)
+            return entry;
+    return std::nullopt;
+}
+
+bool isServiceName(const QString &login)
+{
+    return login.trimmed().compare(QLatin1String("sa"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList companyCodes(CSql &sql)
+{
+    QStringList codes;
+    QSqlQuery query = Sql::exec(config(sql), QStringLiteral("SELECT Codigo FROM Empresas ORDER BY Codigo"));
+    while (query.next())
+        codes << query.value(0).toString();
+    return codes;
+}
+
+void insertUser(const QSqlDatabase &db, const QString &login, bool admin, bool all)
+{
+    Sql::exec(db, QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) VALUES (?, ?, ?)"),
+              {login, admin ? 1 : 0, all ? 1 : 0});
+}
+
+// Database access of a login after a save: every company it may enter, the configuration and
+// the terminal server's database; the companies it may no longer enter lose it.
+void applyDatabaseAccess(CSql &sql, const QString &login, bool serverAdmin, const QStringList &allowedCodes)
+{
+    if (serverAdmin)
+        return; // administrators of the server open every database already
+    DbEngine &engine = sql.engine();
+    const Credentials &as = sql.credentials();
+    engine.grantDatabase(login, kConfigDatabase, as);
+    if (sql.CheckDatabase(kTerminalDatabase))
+        engine.grantDatabase(login, kTerminalDatabase, as);
+    for (const QString &code : companyCodes(sql)) {
+        const QString database = companyDatabaseName(code);
+        if (!Sql::isIdentifier(database) || !sql.CheckDatabase(database))
+            continue;
+        if (allowedCodes.contains(code))
+            engine.grantDatabase(login, database, as);
+        else
+            engine.revokeDatabase(login, database, as);
+    }
+}
+
+} // namespace
+
+QString legend(LoginKind kind, bool allDatabases)
+{
+    switch (kind) {
+    case LoginKind::OsGroup:
+        return allDatabases ? QStringLiteral("Grupo WinNT - Todas BD") : QStringLiteral("Grupo WinNT - Algumas BD");
+    case LoginKind::OsUser:
+        return allDatabases ? QStringLiteral("Ut. NT - Todas BD") : QStringLiteral("Ut. NT - Algumas BD");
+    case LoginKind::Sql:
+        break;
+    }
+    return allDatabases ? QStringLiteral("Ut. SQL Server - Todas BD") : QStringLiteral("Ut. SQL Server - Algumas BD");
+}
+
+void registerServerLogins(CSql &sql)
+{
+    const QList<ServerLogin> catalog = sql.engine().loginCatalog(sql.credentials());
+    const QSqlDatabase db = config(sql);
+    QSet<QString> known;
+    {
+        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT LoginName FROM UserManagement"));
+        while (query.next())
+            known.insert(query.value(0).toString().toLower());
+    }
+    // Tables of earlier versions, read when present.
+    QSet<QString> oldAdmins;
+    QHash<QString, QStringList> oldCompanies;
+    if (Schema::hasTable(db, sql.dialect(), QStringLiteral("Admins"))) {
+        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Uid FROM Admins"));
+        while (query.next())
+            oldAdmins.insert(query.value(0).toString().toLower());
+    }
+    if (Schema::hasTable(db, sql.dialect(), QStringLiteral("UsersEmpresas"))) {
+        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Login, DbName FROM UsersEmpresas ORDER BY DbName"));
+        while (query.next())
+            oldCompanies[query.value(0).toString().toLower()] << query.value(1).toString();
+    }
+    TransactionGuard guard(db);
+    for (const bool osAccounts : {true, false}) {
+        for (const ServerLogin &entry : catalog) {
+            const QString lower = entry.name.toLower();
+            if ((entry.kind != LoginKind::Sql) != osAccounts || known.contains(lower))
+                continue;
+            if (lower == QLatin1String("builtin\\administrators"))
+                continue;
+            known.insert(lower);
+            if (osAccounts || entry.sysAdmin) {
+                insertUser(db, entry.name, entry.sysAdmin, true);
+            } else if (oldCompanies.contains(lower)) {
+                insertUser(db, entry.name, false, false);
+                for (const QString &dbName : oldCompanies.value(lower))
+                    Sql::exec(db, QStringLiteral("INSERT INTO UserDatabases (LoginName, Db_Name) VALUES (?, ?)"),
+                              {entry.name, dbName});
+            } else {
+                insertUser(db, entry.name, oldAdmins.contains(lower), true);
+            }
+        }
+    }
+    guard.commit();
+}
+
+QList<UserRow> list(CSql &sql)
+{
+    QHash<QString, bool> all;
+    QSqlQuery query = Sql::exec(config(sql), QStringLiteral("SELECT LoginName, AllDatabases FROM UserManagement"));
+    while (query.next())
+        all.insert(query.value(0).toString().toLower(), query.value(1).toInt() == 1);
+    QList<UserRow> rows;
+    for (const ServerLogin &entry : sql.engine().loginCatalog(sql.credentials())) {
+        const bool every = all.value(entry.name.toLower(), true);
+        rows << UserRow{entry.name, entry.kind, entry.sysAdmin, every, legend(entry.kind, every)};
+    }
+    std::sort(rows.begin(), rows.end(), [](const UserRow &a, const UserRow &b) {
+        return a.login.compare(b.login, Qt::CaseInsensitive) < 0;
+    });
+    return rows;
+}
+
+std::optional<User> load(CSql &sql, const QString &login)
+{
+    const std::optional<ServerLogin> entry = catalogEntry(sql, login);
+    if (!entry)
+        return std::nullopt;
+    User user;
+    user.login = entry->name;
+    user.kind = entry->kind;
+    user.sysAdmin = entry->sysAdmin;
+    user.service = entry->service;
+    QSqlQuery query = Sql::exec(config(sql),
+                                QStringLiteral("SELECT m.AdminTasks, m.AllDatabases, d.Db_Name FROM UserManagement m "
+                                               "LEFT JOIN UserDatabases d ON lower(d.LoginName) = lower(m.LoginName) "
+                                               "WHERE lower(m.LoginName) = lower(?) ORDER BY d.Db_Name"),
+                                {login});
+    bool first = true;
+    while (query.next()) {
+        if (first) {
+            user.admin = query.value(0).toInt() == 1;
+            user.allDatabases = query.value(1).toInt() == 1;
+            first = false;
+        }
+        if (!query.value(2).isNull() && !user.companies.contains(codeOf(query.value(2).toString())))
+            user.companies << codeOf(query.value(2).toString());
+    }
+    return user;
+}
+
+bool isAdministrator(CSql &sql, const QString &login, bool serverAdmin, bool integrated)
+{
+    if (integrated)
+        return serverAdmin;
+    const QVariant adminTasks = Sql::scalar(config(sql),
+                                            QStringLiteral("SELECT AdminTasks FROM UserManagement "
+                                                           "WHERE lower(LoginName) = lower(?) ORDER BY NumRegisto"),
+                                            {login});
+    if (adminTasks.isValid() && !adminTasks.isNull())
+        return adminTasks.toInt() == 1;
+    return serverAdmin;
+}
+
+QString refusal(CSql &sql, Action action, const QString &currentLogin, bool currentServerAdmin,
+                bool currentIntegrated, const QString &target)
+{
+    if (!isAdministrator(sql, currentLogin, currentServerAdmin, currentIntegrated))
+        return action == Action::Add ? kMsgNoPermissionAdd : kMsgNoPermission;
+    if (action == Action::Add)
+        return {};
+    if (target.compare(currentLogin, Qt::CaseInsensitive) == 0)
+        return action == Action::Change ? kMsgChangeInUse : kMsgDeleteInUse;
+    const std::optional<ServerLogin> entry = catalogEntry(sql, target);
+    if (isServiceName(target) || (entry && entry->service))
+        return action == Action::Change ? kMsgChangeService : kMsgDeleteService;
+    return {};
+}
+
+QString save(CSql &sql, const User &user, bool isNew, const QString &password, const QString &confirmation)
+{
+    const QString login = user.login.trimmed();
+    if (login.isEmpty())
+        return kMsgNoLogin;
+    // Names the rights table gives a meaning of its own, and names no server takes.
+    if (login.compare(Access::kBaseLogin, Qt::CaseInsensitive) == 0
+        || login.compare(Access::kAll, Qt::CaseInsensitive) == 0 || login.size() > 63
+        || login.contains(QLatin1Char('\0')))
+        return kMsgInvalidLogin;
+    registerServerLogins(sql);
+    bool serverAdmin = user.sysAdmin;
+    if (isNew) {
+        if (password != confirmation)
+            return kMsgPasswordsDiffer;
+        if (password.isEmpty())
+            return kMsgPwdEmpty;
+        if (catalogEntry(sql, login))
+            return kMsgUserExists;
+        sql.engine().createLogin(login, password, user.admin, sql.credentials());
+        serverAdmin = user.admin;
+    } else if (const std::optional<ServerLogin> entry = catalogEntry(sql, login)) {
+        serverAdmin = entry->sysAdmin;
+    }
+    QStringList allowed = user.allDatabases ? companyCodes(sql) : user.companies;
+    {
+        const QSqlDatabase db = config(sql);
+        TransactionGuard guard(db);
+        Sql::exec(db, QStringLiteral("DELETE FROM UserManagement WHERE lower(LoginName) = lower(?)"), {login});
+        Sql::exec(db, QStringLiteral("DELETE FROM UserDatabases WHERE lower(LoginName) = lower(?)"), {login});
+        insertUser(db, login, user.admin, user.allDatabases);
+        if (!user.allDatabases)
+            for (const QString &code : user.companies)
+                Sql::exec(db, QStringLiteral("INSERT INTO UserDatabases (LoginName, Db_Name) VALUES (?, ?)"),
+                          {login, companyDatabaseName(code)});
+        guard.commit();
+    }
+    applyDatabaseAccess(sql, login, serverAdmin, allowed);
+    return {};
+}
+
+QString deleteQuestion(const QString &login)
+{
+    return QStringLiteral("Eliminar o Utilizador ") + login;
+}
+
+QString remove(CSql &sql, const QString &login)
+{
+    try {
+        sql.engine().dropLogin(login, sql.credentials());
+    } catch (const DbError &) {
+        return kMsgDeleteFailed;
+    }
+    const QSqlDatabase db = config(sql);
+    TransactionGuard guard(db);
+    Sql::exec(db, QStringLiteral("DELETE FROM UserManagement WHERE lower(LoginName) = lower(?)"), {login});
+    Sql::exec(db, QStringLiteral("DELETE FROM UserDatabases WHERE lower(LoginName) = lower(?)"), {login});
+    // A later login of the same name starts without these rights.
+    Sql::exec(db, QStringLiteral("DELETE FROM Acessos WHERE lower(Utilizador) = lower(?)"), {login});
+    guard.commit();
+    return {};
+}
+
+QString copy(CSql &sql, const QString &fromLogin, const QString &toLogin)
+{
+    const std::optional<User> from = load(sql, fromLogin);
+    const std::optional<User> to = load(sql, toLogin);
+    if (!from || !to || fromLogin.compare(toLogin, Qt::CaseInsensitive) == 0)
+        return kMsgInvalidLogin;
+    User target = *from;
+    target.login = to->login;
+    target.kind = to->kind;
+    target.sysAdmin = to->sysAdmin;
+    target.service = to->service;
+    const QString refused = save(sql, target, false);
+    if (!refused.isEmpty())
+        return refused;
+    const QSqlDatabase db = config(sql);
+    TransactionGuard guard(db);
+    Sql::exec(db, QStringLiteral("DELETE FROM Acessos WHERE lower(Utilizador) = lower(?)"), {target.login});
+    Sql::exec(db,
+              QStringLiteral("INSERT INTO Acessos (Utilizador, Chave, Chave1, Form, Ctrl, CtrlCap, Value, Empresa, Caption) "
+                             "SELECT ?, Chave, Chave1, Form, Ctrl, CtrlCap, Value, Empresa, Caption FROM Acessos "
+                             "WHERE lower(Utilizador) = lower(?) ORDER BY NumRegisto"),
+              {target.login, fromLogin});
+    guard.commit();
+    return {};
+}
+
+QString changePassword(CSql &sql, const Credentials &current, const QString &currentPassword,
+                       const QString &newPassword, const QString &confirmation)
+{
+    if (newPassword != confirmation)
+        return kMsgPwdMismatch;
+    if (newPassword.isEmpty())
+        return kMsgPwdEmpty;
+    if (current.integrated)
+        return kMsgPwdIntegrated;
+    const Credentials typed{current.login, currentPassword, false};
+    try {
+        sql.engine().authenticate(typed);
+    } catch (const DbError &error) {
+        if (error.number() == DbErrors::LoginFailed)
+            return kMsgPwdInvalid;
+        throw;
+    }
+    sql.engine().changePassword(current.login, newPassword, typed);
+    // The old password opens nothing any more: the entry is written as the login is now.
+    CSql changed(sql.url(), {current.login, newPassword, false});
+    ConfigProcs::InsertLog(changed, mainMod().companyCode, QStringLiteral("UT"), QStringLiteral("A"),
+                           QStringLiteral("Alteração da password do utilizador ") + current.login,
+                           QStringLiteral("Alteração de Password"), current.login);
+    return {};
+}
+
+void adoptNewPassword(const QString &newPassword)
+{
+    MainMod &state = mainMod();
+    const QString loginName = state.loginName;
+    const bool sysAdmin = state.sysAdmin;
+    state.connect(state.server, state.login, newPassword, state.winAuth);
+    state.loginName = loginName;
+    state.sysAdmin = sysAdmin;
+}
+
+} // namespace Zv::Users

@@ -1,0 +1,266 @@
+#include "support/dbtest.h"
+
+#include "app/session.h"
+#include "db/companies.h"
+#include "db/databases.h"
+#include "db/sql.h"
+#include "users/accessrights.h"
+#include "users/users.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+using namespace Zv;
+using ZvTest::DbTest;
+
+namespace {
+
+QString uniqueLogin(const char *what)
+{
+    static int counter = 0;
+    return QStringLiteral("zv_%1_%2_%3").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+QStringList codes(const std::optional<QList<Companies::Company>> &companies)
+{
+    QStringList result;
+    if (companies)
+        for (const Companies::Company &company : *companies)
+            result << company.code;
+    return result;
+}
+
+} // namespace
+
+class UsersTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Databases::ensureConfigDatabase(sql());
+    }
+    void TearDown() override
+    {
+        for (const QString &login : std::as_const(m_logins)) {
+            try {
+                sql().engine().dropLogin(login, admin());
+            } catch (const DbError &) {
+            }
+        }
+        DbTest::TearDown();
+    }
+    QString newLogin(const char *what)
+    {
+        m_logins << uniqueLogin(what);
+        return m_logins.last();
+    }
+    QSqlDatabase config() { return sql().database(kConfigDatabase); }
+    void addCompanies(const QStringList &list)
+    {
+        for (const QString &code : list)
+            ASSERT_TRUE(Companies::create(sql(), {code, QStringLiteral("Empresa ") + code, code == "1", false},
+                                          QStringLiteral("teste"))
+                            .isEmpty());
+    }
+    bool opens(const QString &login, const QString &password, const QString &database)
+    {
+        CSql session(*ServerUrl::parse(serverText()), {login, password, false});
+        try {
+            session.database(database);
+            return true;
+        } catch (const DbError &) {
+            return false;
+        }
+    }
+    QStringList m_logins;
+};
+
+TEST_P(UsersTest, ServerLoginsAreRegisteredWithTheirDefaults)
+{
+    const QString admin = newLogin("adm");
+    const QString plain = newLogin("plain");
+    const QString old = newLogin("old");
+    const QString oldAdmin = newLogin("oldadm");
+    for (const QString &login : {admin, plain, old, oldAdmin})
+        sql().engine().createLogin(login, QStringLiteral("x"), login == admin, this->admin());
+    // Tables of an earlier version.
+    Sql::execDirect(config(), QStringLiteral("CREATE TABLE UsersEmpresas (Login varchar(128), DbName varchar(128))"));
+    Sql::execDirect(config(), QStringLiteral("CREATE TABLE Admins (Uid varchar(128))"));
+    Sql::exec(config(), QStringLiteral("INSERT INTO UsersEmpresas (Login, DbName) VALUES (?, ?), (?, ?)"),
+              {old.toUpper(), QStringLiteral("Zelvoranta7"), old, QStringLiteral("Zelvoranta9")});
+    Sql::exec(config(), QStringLiteral("INSERT INTO Admins (Uid) VALUES (?), (?)"), {oldAdmin, old});
+    // A row already there is left as it is (names compare without case).
+    Sql::exec(config(), QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) VALUES (?, 0, 0)"),
+              {plain.toUpper()});
+
+    Users::registerServerLogins(sql());
+    Users::registerServerLogins(sql());
+    auto flags = [&](const QString &login) {
+        QSqlQuery query = Sql::exec(config(), QStringLiteral("SELECT AdminTasks, AllDatabases FROM UserManagement "
+                                                             "WHERE lower(LoginName) = lower(?)"),
+                                    {login});
+        QStringList rows;
+        while (query.next())
+            rows << query.value(0).toString() + query.value(1).toString();
+        return rows;
+    };
+    EXPECT_EQ(flags(admin), QStringList{"11"});
+    EXPECT_EQ(flags(plain), QStringList{"00"});
+    EXPECT_EQ(flags(old), QStringList{"00"});
+    EXPECT_EQ(flags(oldAdmin), QStringList{"11"});
+    EXPECT_EQ(flags(sql().engine().authenticate(this->admin())), QStringList{"11"});
+    EXPECT_EQ(Sql::scalar(config(), QStringLiteral("SELECT count(*) FROM UserDatabases WHERE LoginName = ?"), {old}).toInt(), 2);
+    const auto visible = codes(Companies::visibleTo(sql(), old));
+    EXPECT_TRUE(visible.isEmpty()); // companies 7 and 9 do not exist
+}
+
+TEST_P(UsersTest, RestrictedUserSeesItsCompaniesAndIsRefusedADeniedButton)
+{
+    addCompanies({QStringLiteral("1"), QStringLiteral("2")});
+    const QString clerk = newLogin("clerk");
+    Users::User user;
+    user.login = clerk;
+    user.allDatabases = false;
+    user.companies = {QStringLiteral("1")};
+    EXPECT_EQ(Users::save(sql(), user, true, QStringLiteral("a"), QStringLiteral("b")), Users::kMsgPasswordsDiffer);
+    EXPECT_EQ(Users::save(sql(), user, true, QString(), QString()), Users::kMsgPwdEmpty);
+    ASSERT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), QString());
+    EXPECT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), Users::kMsgUserExists);
+
+    EXPECT_EQ(codes(Companies::visibleTo(sql(), clerk)), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(opens(clerk, QStringLiteral("pw"), kConfigDatabase));
+    EXPECT_TRUE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
+    EXPECT_FALSE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta2")));
+    const std::optional<Users::User> loaded = Users::load(sql(), clerk);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->admin);
+    EXPECT_FALSE(loaded->allDatabases);
+    EXPECT_EQ(loaded->companies, QStringList{QStringLiteral("1")});
+
+    // Rights: the base set, one button denied.
+    EDiv::AccGetBotoes(sql(), Access::kBaseLogin, Access::kBaseCompany, QStringLiteral("frmTabFaltas"),
+                       Access::formKey(QStringLiteral("frmTabFaltas")), QStringLiteral("Faltas"),
+                       {{QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar")}});
+    EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
+    const Access::Subject subject = Access::subjectFor(sql(), clerk);
+    EXPECT_FALSE(subject.unrestricted);
+    EXPECT_TRUE(Access::enterCompany(sql(), subject, QStringLiteral("1")).allowed == false); // own rights, none yet
+    EDiv::AccCopiaAcessosBase(sql(), clerk, QStringLiteral("1"));
+    EXPECT_TRUE(Access::enterCompany(sql(), subject, QStringLiteral("1")).allowed);
+    QList<Access::Item> items = Access::load(sql(), clerk, QStringLiteral("1"));
+    for (Access::Item &item : items)
+        item.allowed = !item.key.endsWith(QLatin1String("cmdEliminar"));
+    Access::save(sql(), clerk, QStringLiteral("1"), items);
+    EXPECT_FALSE(EDiv::AccCheckAcesso(sql(), subject, QStringLiteral("1"), Access::kAppName,
+                                      QStringLiteral("frmTabFaltas"), QStringLiteral("cmdEliminar")));
+
+    // Change: the other company only; access follows.
+    user.companies = {QStringLiteral("2")};
+    ASSERT_EQ(Users::save(sql(), user, false), QString());
+    EXPECT_EQ(codes(Companies::visibleTo(sql(), clerk)), QStringList{QStringLiteral("2")});
+    EXPECT_FALSE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
+    EXPECT_TRUE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta2")));
+    user.allDatabases = true;
+    ASSERT_EQ(Users::save(sql(), user, false), QString());
+    EXPECT_EQ(codes(Companies::visibleTo(sql(), clerk)), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
+
+    // Delete: gone from the server and from the configuration.
+    EXPECT_EQ(Users::deleteQuestion(clerk), QStringLiteral("Eliminar o Utilizador ") + clerk);
+    ASSERT_EQ(Users::remove(sql(), clerk), QString());
+    EXPECT_THROW(sql().engine().authenticate({clerk, QStringLiteral("pw"), false}), DbError);
+    for (const char *table : {"UserManagement", "UserDatabases"})
+        EXPECT_EQ(Sql::scalar(config(), QStringLiteral("SELECT count(*) FROM %1 WHERE lower(LoginName) = lower(?)")
+                                            .arg(QLatin1String(table)), {clerk}).toInt(), 0);
+    EXPECT_EQ(Access::countRows(sql(), clerk, QStringLiteral("1")), 0);
+    EXPECT_EQ(Users::remove(sql(), clerk), Users::kMsgDeleteFailed);
+}
+
+TEST_P(UsersTest, AllCompaniesWithoutAccessToTheDatabaseStillCannotOpenIt)
+{
+    addCompanies({QStringLiteral("1")});
+    const QString outsider = newLogin("out");
+    sql().engine().createLogin(outsider, QStringLiteral("pw"), false, admin());
+    Users::registerServerLogins(sql());
+    EXPECT_EQ(codes(Companies::visibleTo(sql(), outsider)), QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(opens(outsider, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
+}
+
+TEST_P(UsersTest, RefusalsOfUserMaintenance)
+{
+    const QString boss = sql().engine().authenticate(admin());
+    const QString clerk = newLogin("clerk");
+    sql().engine().createLogin(clerk, QStringLiteral("pw"), false, admin());
+    Users::registerServerLogins(sql());
+    using Users::Action;
+    // A login without AdminTasks may do none of it.
+    EXPECT_EQ(Users::refusal(sql(), Action::Add, clerk, false, false), Users::kMsgNoPermissionAdd);
+    EXPECT_EQ(Users::refusal(sql(), Action::Change, clerk, false, false, boss), Users::kMsgNoPermission);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, clerk, false, false, boss), Users::kMsgNoPermission);
+    // AdminTasks overrides the server's flag either way.
+    Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AdminTasks = 1 WHERE LoginName = ?"), {clerk});
+    EXPECT_TRUE(Users::isAdministrator(sql(), clerk, false, false));
+    Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AdminTasks = NULL WHERE LoginName = ?"), {clerk});
+    EXPECT_FALSE(Users::isAdministrator(sql(), clerk, false, false));
+    EXPECT_TRUE(Users::isAdministrator(sql(), clerk, true, false));
+
+    const bool integrated = admin().integrated;
+    EXPECT_EQ(Users::refusal(sql(), Action::Add, boss, true, integrated), QString());
+    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, integrated, boss.toUpper()), Users::kMsgChangeInUse);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, integrated, boss), Users::kMsgDeleteInUse);
+    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, integrated, QStringLiteral("sa")), Users::kMsgChangeService);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, integrated, QStringLiteral("SA")), Users::kMsgDeleteService);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, integrated, clerk), QString());
+    // Names the rights table reserves are no logins.
+    Users::User reserved;
+    reserved.login = QStringLiteral("xx");
+    EXPECT_EQ(Users::save(sql(), reserved, true, QStringLiteral("p"), QStringLiteral("p")), Users::kMsgInvalidLogin);
+    reserved.login = QStringLiteral("  ");
+    EXPECT_EQ(Users::save(sql(), reserved, true, QStringLiteral("p"), QStringLiteral("p")), Users::kMsgNoLogin);
+}
+
+TEST_P(UsersTest, PasswordChangeOfTheLoginInUse)
+{
+    const QString clerk = newLogin("pwd");
+    sql().engine().createLogin(clerk, QStringLiteral("old"), false, admin());
+    CSql session(*ServerUrl::parse(serverText()), {clerk, QStringLiteral("old"), false});
+    sql().engine().grantDatabase(clerk, kConfigDatabase, admin());
+    const Credentials mine{clerk, QStringLiteral("old"), false};
+    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("old"), QStringLiteral("n1"), QStringLiteral("n2")),
+              Users::kMsgPwdMismatch);
+    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("old"), QString(), QString()), Users::kMsgPwdEmpty);
+    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n1")),
+              Users::kMsgPwdInvalid);
+    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("old"), QStringLiteral("n1"), QStringLiteral("n1")),
+              QString());
+    EXPECT_NO_THROW(sql().engine().authenticate({clerk, QStringLiteral("n1"), false}));
+    EXPECT_THROW(sql().engine().authenticate({clerk, QStringLiteral("old"), false}), DbError);
+    EXPECT_EQ(Sql::scalar(config(), QStringLiteral("SELECT count(*) FROM LogGeral WHERE Modulo = 'UT' AND Accao = 'A' "
+                                                   "AND FormCaption = ? AND Utilizador = ?"),
+                          {QStringLiteral("Alteração de Password"), clerk}).toInt(), 1);
+    EXPECT_EQ(Users::changePassword(sql(), {QString(), QString(), true}, QString(), QStringLiteral("x"), QStringLiteral("x")),
+              Users::kMsgPwdIntegrated);
+}
+
+TEST_P(UsersTest, ListShowsEveryLoginWithItsLegend)
+{
+    const QString clerk = newLogin("list");
+    sql().engine().createLogin(clerk, QStringLiteral("pw"), false, admin());
+    Users::registerServerLogins(sql());
+    Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AllDatabases = 0 WHERE LoginName = ?"), {clerk});
+    bool found = false;
+    for (const Users::UserRow &row : Users::list(sql())) {
+        if (row.login == clerk) {
+            found = true;
+            EXPECT_EQ(row.legend, QStringLiteral("Ut. SQL Server - Algumas BD"));
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Users::legend(LoginKind::OsGroup, true), QStringLiteral("Grupo WinNT - Todas BD"));
+    EXPECT_EQ(Users::legend(LoginKind::OsUser, false), QStringLiteral("Ut. NT - Algumas BD"));
+}
+
+ZV_DB_TEST_SUITE(UsersTest);
