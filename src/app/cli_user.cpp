@@ -1,0 +1,98 @@
+// zelvoranta-cli user list | create LOGIN [--admin] [--companies C1,C2 | --all] | delete LOGIN
+#include "cli.h"
+
+#include "app/mainmod.h"
+#include "db/databases.h"
+#include "users/users.h"
+
+namespace Zv::Cli {
+
+namespace {
+
+// The login running the command, as the user screens see it.
+struct Caller
+{
+    QString login;
+    bool serverAdmin = false;
+    bool integrated = false;
+};
+
+Caller caller(CSql &sql)
+{
+    return {sql.engine().authenticate(sql.credentials()), sql.engine().isSysAdmin(sql.credentials()),
+            sql.credentials().integrated};
+}
+
+QString refusalFor(CSql &sql, Users::Action action, const QString &target = {})
+{
+    const Caller me = caller(sql);
+    return Users::refusal(sql, action, me.login, me.serverAdmin, me.integrated, target);
+}
+
+// The new login's password: ZELVORANTA_NEW_PASSWORD, or typed twice.
+std::pair<QString, QString> newPassword(QTextStream &err)
+{
+    if (qEnvironmentVariableIsSet("ZELVORANTA_NEW_PASSWORD")) {
+        const QString password = qEnvironmentVariable("ZELVORANTA_NEW_PASSWORD");
+        return {password, password};
+    }
+    const QString password = promptPassword(err, QStringLiteral("Password do novo utilizador: "));
+    return {password, promptPassword(err, QStringLiteral("Confirmação: "))};
+}
+
+int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
+{
+    CSql &sql = *mainMod().sql;
+    const QString action = invocation.words.value(0);
+    const auto refuse = [&](const QString &text) {
+        err << text << "\n";
+        return Refused;
+    };
+    if (action == QLatin1String("list") && invocation.words.size() == 1) {
+        Databases::ensureConfigDatabase(sql);
+        for (const Users::UserRow &row : Users::list(sql)) {
+            const auto user = Users::load(sql, row.login);
+            out << row.login << "\t" << row.legend << "\t" << (user && user->admin ? 1 : 0) << "\t"
+                << (user ? user->companies.join(QLatin1Char(',')) : QString()) << "\n";
+        }
+        return Done;
+    }
+    if (action == QLatin1String("create") && invocation.words.size() == 2
+        && !(invocation.has(QStringLiteral("all")) && invocation.has(QStringLiteral("companies")))) {
+        Databases::ensureConfigDatabase(sql);
+        if (const QString refused = refusalFor(sql, Users::Action::Add); !refused.isEmpty())
+            return refuse(refused);
+        Users::User user;
+        user.login = invocation.words.at(1);
+        user.admin = invocation.has(QStringLiteral("admin"));
+        user.allDatabases = !invocation.has(QStringLiteral("companies"));
+        if (!user.allDatabases)
+            user.companies = invocation.option(QStringLiteral("companies")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const auto [password, confirmation] = newPassword(err);
+        if (const QString refused = Users::save(sql, user, true, password, confirmation); !refused.isEmpty())
+            return refuse(refused);
+        out << user.login << "\n";
+        return Done;
+    }
+    if (action == QLatin1String("delete") && invocation.words.size() == 2) {
+        Databases::ensureConfigDatabase(sql);
+        const QString login = invocation.words.at(1);
+        if (const QString refused = refusalFor(sql, Users::Action::Delete, login); !refused.isEmpty())
+            return refuse(refused);
+        if (const QString failed = Users::remove(sql, login); !failed.isEmpty())
+            return refuse(failed);
+        return Done;
+    }
+    err << "usage: " << commands()[QStringLiteral("user")].usage << "\n";
+    return Usage;
+}
+
+const Registration registration(
+    QStringLiteral("user"),
+    {QStringLiteral("user list | create LOGIN [--admin] [--companies C1,C2 | --all] | delete LOGIN"),
+     {QStringLiteral("admin"), QStringLiteral("all")},
+     run});
+
+} // namespace
+
+} // namespace Zv::Cli

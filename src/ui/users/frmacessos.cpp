@@ -1,0 +1,140 @@
+#include "frmacessos.h"
+
+#include "app/mainmod.h"
+#include "db/dberror.h"
+#include "users/accessrights.h"
+
+#include "ui/db/servererror.h"
+#include "ui/users/rights.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Zv::Ui {
+
+namespace {
+
+constexpr int KeyRole = Qt::UserRole + 1;
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+frmAcessos::frmAcessos(const QString &login, const QString &company, QWidget *parent)
+    : QDialog(parent), m_login(login), m_company(company)
+{
+    setObjectName(QStringLiteral("frmAcessos"));
+    setWindowTitle(QStringLiteral("Acessos ao Programa do Utilizador ( ") + login + QStringLiteral(" )"));
+    resize(560, 520);
+    auto *layout = new QVBoxLayout(this);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("tvwAcessos"));
+    m_tree->setHeaderHidden(true);
+    layout->addWidget(m_tree, 1);
+    auto *buttons = new QHBoxLayout;
+    QPushButton *saveButton = button(this, QStringLiteral("cmdGravar"), QStringLiteral("&Gravar"));
+    QPushButton *updateButton = button(this, QStringLiteral("cmdActualizar"), QStringLiteral("&Actualizar"));
+    QPushButton *close = button(this, QStringLiteral("cmdFechar"), QStringLiteral("&Fechar"));
+    buttons->addWidget(saveButton);
+    buttons->addWidget(updateButton);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(saveButton, &QPushButton::clicked, this, &frmAcessos::save);
+    connect(updateButton, &QPushButton::clicked, this, &frmAcessos::update);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // Ticking a screen ticks its items.
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) {
+        if (item->childCount() == 0 || item->checkState(0) == Qt::PartiallyChecked)
+            return;
+        const QSignalBlocker block(m_tree);
+        for (int i = 0; i < item->childCount(); ++i)
+            item->child(i)->setCheckState(0, item->checkState(0));
+    });
+    reload();
+}
+
+void frmAcessos::reload()
+{
+    MainMod &state = mainMod();
+    const QSignalBlocker block(m_tree);
+    m_tree->clear();
+    if (!state.sql)
+        return;
+    QList<Access::Item> items;
+    try {
+        items = Access::load(*state.sql, m_login, m_company);
+    } catch (const DbError &error) {
+        showServerError(error);
+        return;
+    }
+    QTreeWidgetItem *group = nullptr;
+    QString form;
+    for (const Access::Item &row : std::as_const(items)) {
+        if (!group || row.form != form) {
+            form = row.form;
+            group = new QTreeWidgetItem(m_tree, {row.form.isEmpty() ? Access::kAppName : row.form});
+            group->setFlags(group->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            group->setExpanded(false);
+        }
+        const QString text = row.ctrlCaption.isEmpty() ? row.caption : row.ctrlCaption;
+        auto *item = new QTreeWidgetItem(group, {text.isEmpty() ? row.key.mid(Access::kAppName.size()) : text});
+        item->setData(0, KeyRole, row.key);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, row.allowed ? Qt::Checked : Qt::Unchecked);
+        // A screen's node shows its own caption.
+        if (row.key == Access::formKey(row.form) && !row.caption.isEmpty())
+            group->setText(0, row.caption);
+    }
+}
+
+void frmAcessos::save()
+{
+    MainMod &state = mainMod();
+    if (!state.sql || !Rights::check(this, QStringLiteral("cmdGravar")))
+        return;
+    QList<Access::Item> items;
+    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem *group = m_tree->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            Access::Item item;
+            item.key = group->child(i)->data(0, KeyRole).toString();
+            item.allowed = group->child(i)->checkState(0) == Qt::Checked;
+            items << item;
+        }
+    }
+    try {
+        Access::save(*state.sql, m_login, m_company, items);
+    } catch (const DbError &error) {
+        showServerError(error);
+    }
+}
+
+void frmAcessos::update()
+{
+    MainMod &state = mainMod();
+    if (!state.sql || !Rights::check(this, QStringLiteral("cmdActualizar")))
+        return;
+    try {
+        const QStringList refused = EDiv::AccCopiaAcessosBase(*state.sql, m_login, m_company);
+        if (!refused.isEmpty()) {
+            state.showMessage(MessageKind::Warning, refused.join(QLatin1Char('\n')));
+            return;
+        }
+    } catch (const DbError &error) {
+        showServerError(error);
+        return;
+    }
+    setWindowTitle(QStringLiteral("Actualização de Acessos (") + m_login + QStringLiteral(")"));
+    reload();
+}
+
+} // namespace Zv::Ui

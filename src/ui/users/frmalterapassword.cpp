@@ -1,0 +1,76 @@
+#include "frmalterapassword.h"
+
+#include "app/mainmod.h"
+#include "db/dberror.h"
+#include "users/users.h"
+
+#include "ui/db/servererror.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace Zv::Ui {
+
+namespace {
+
+QLineEdit *passwordField(QWidget *parent, const QString &name)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+} // namespace
+
+frmAlteraPassword::frmAlteraPassword(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAlteraPassword"));
+    setWindowTitle(QStringLiteral("Alteração de Password"));
+    auto *form = new QFormLayout(this);
+    m_current = passwordField(this, QStringLiteral("txtPassword"));
+    m_new = passwordField(this, QStringLiteral("txtNovaPassword"));
+    m_confirmation = passwordField(this, QStringLiteral("txtConfirmacao"));
+    form->addRow(QStringLiteral("Password Actual :"), m_current);
+    form->addRow(QStringLiteral("Nova Password :"), m_new);
+    form->addRow(QStringLiteral("Confirmação :"), m_confirmation);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setDefault(true);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancelar"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+void frmAlteraPassword::accept()
+{
+    MainMod &state = mainMod();
+    state.showMessage(MessageKind::Information,
+                      Users::kMsgPwdNoticeText + QLatin1Char('\n') + Users::kMsgPwdNoticeAdvice,
+                      Users::kMsgPwdNotice);
+    if (state.showAlert(Users::kMsgPwdConfirm, {QStringLiteral("Sim"), QStringLiteral("Não")}) != 1)
+        return;
+    if (!state.sql)
+        return;
+    try {
+        const QString refusal = Users::changePassword(*state.sql, state.credentials(), m_current->text(),
+                                                      m_new->text(), m_confirmation->text());
+        if (!refusal.isEmpty()) {
+            state.showMessage(MessageKind::Warning, refusal);
+            return;
+        }
+        Users::adoptNewPassword(m_new->text());
+    } catch (const DbError &error) {
+        showServerError(error);
+        return;
+    }
+    state.showMessage(MessageKind::Information, Users::kMsgPwdDone);
+    QDialog::accept();
+}
+
+} // namespace Zv::Ui

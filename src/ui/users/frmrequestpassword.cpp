@@ -1,0 +1,62 @@
+#include "frmrequestpassword.h"
+
+#include "app/mainmod.h"
+#include "users/users.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace Zv::Ui {
+
+frmRequestPassword::frmRequestPassword(bool passwordOnly, const QString &login, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRequestPassword"));
+    setWindowTitle(QStringLiteral("Identificação"));
+    auto *form = new QFormLayout(this);
+    m_login = new QLineEdit(login, this);
+    m_login->setObjectName(QStringLiteral("txtLogin"));
+    m_login->setReadOnly(passwordOnly);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("txtPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Login :"), m_login);
+    form->addRow(QStringLiteral("Password :"), m_password);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setDefault(true);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancelar"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+    (passwordOnly && !login.isEmpty() ? m_password : m_login)->setFocus();
+}
+
+Credentials frmRequestPassword::credentials() const
+{
+    return {m_login->text().trimmed(), m_password->text(), false};
+}
+
+void frmRequestPassword::accept()
+{
+    if (m_login->text().trimmed().isEmpty()) {
+        mainMod().showMessage(MessageKind::Warning, Users::kMsgNoLogin);
+        m_login->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+std::optional<Credentials> frmRequestPassword::ask(QWidget *parent, bool passwordOnly, const QString &login)
+{
+    frmRequestPassword dialog(passwordOnly, login, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.credentials();
+}
+
+} // namespace Zv::Ui

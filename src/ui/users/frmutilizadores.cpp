@@ -1,0 +1,184 @@
+#include "frmutilizadores.h"
+
+#include "app/mainmod.h"
+#include "db/dberror.h"
+#include "users/users.h"
+
+#include "ui/db/servererror.h"
+#include "ui/users/frmcriautilizador.h"
+#include "ui/users/rights.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Zv::Ui {
+
+namespace {
+
+QIcon kindIcon(LoginKind kind)
+{
+    QStyle *style = QApplication::style();
+    switch (kind) {
+    case LoginKind::OsGroup:
+        return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case LoginKind::OsUser:
+        return style->standardIcon(QStyle::SP_ComputerIcon);
+    case LoginKind::Sql:
+        break;
+    }
+    return style->standardIcon(QStyle::SP_FileIcon);
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUtilizadores"));
+    setWindowTitle(QStringLiteral("Utilizadores"));
+    resize(520, 420);
+    auto *layout = new QVBoxLayout(this);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lstUtilizadores"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Login"), QStringLiteral("Tipo")});
+    m_list->header()->setStretchLastSection(true);
+    layout->addWidget(m_list, 1);
+    auto *buttons = new QHBoxLayout;
+    QPushButton *add = button(this, QStringLiteral("cmdAdicionar"), QStringLiteral("&Adicionar"));
+    QPushButton *change = button(this, QStringLiteral("cmdAlterar"), QStringLiteral("A&lterar"));
+    QPushButton *remove = button(this, QStringLiteral("cmdEliminar"), QStringLiteral("&Eliminar"));
+    QPushButton *close = button(this, QStringLiteral("cmdFechar"), QStringLiteral("&Fechar"));
+    buttons->addWidget(add);
+    buttons->addWidget(change);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, &frmUtilizadores::addUser);
+    connect(change, &QPushButton::clicked, this, &frmUtilizadores::changeUser);
+    connect(remove, &QPushButton::clicked, this, &frmUtilizadores::deleteUser);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &frmUtilizadores::changeUser);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    reload();
+    Rights::apply(this);
+}
+
+void frmUtilizadores::reload()
+{
+    MainMod &state = mainMod();
+    const QString selected = selectedLogin();
+    m_list->clear();
+    if (!state.sql)
+        return;
+    try {
+        for (const Users::UserRow &row : Users::list(*state.sql)) {
+            auto *item = new QTreeWidgetItem(m_list, {row.login, row.legend});
+            item->setIcon(0, kindIcon(row.kind));
+        }
+    } catch (const DbError &error) {
+        showServerError(error);
+    }
+    selectLogin(selected);
+}
+
+QString frmUtilizadores::selectedLogin() const
+{
+    const QTreeWidgetItem *item = m_list->currentItem();
+    return item ? item->text(0) : QString();
+}
+
+void frmUtilizadores::selectLogin(const QString &login)
+{
+    const auto found = m_list->findItems(login, Qt::MatchFixedString);
+    if (!found.isEmpty())
+        m_list->setCurrentItem(found.first());
+}
+
+QString frmUtilizadores::refusal(Users::Action action, const QString &target) const
+{
+    MainMod &state = mainMod();
+    const Access::Subject me = Access::sessionSubject();
+    return Users::refusal(*state.sql, action, me.login, state.sysAdmin, state.winAuth, target);
+}
+
+void frmUtilizadores::addUser()
+{
+    MainMod &state = mainMod();
+    if (!state.sql || !Rights::check(this, QStringLiteral("cmdAdicionar")))
+        return;
+    try {
+        const QString refused = refusal(Users::Action::Add, {});
+        if (!refused.isEmpty()) {
+            state.showMessage(MessageKind::Warning, refused);
+            return;
+        }
+    } catch (const DbError &error) {
+        showServerError(error);
+        return;
+    }
+    frmCriaUtilizador editor(QString(), this);
+    if (editor.exec() == QDialog::Accepted) {
+        reload();
+        selectLogin(editor.login());
+    }
+}
+
+void frmUtilizadores::changeUser()
+{
+    MainMod &state = mainMod();
+    const QString login = selectedLogin();
+    if (!state.sql || login.isEmpty() || !Rights::check(this, QStringLiteral("cmdAlterar")))
+        return;
+    try {
+        const QString refused = refusal(Users::Action::Change, login);
+        if (!refused.isEmpty()) {
+            state.showMessage(MessageKind::Warning, refused);
+            return;
+        }
+    } catch (const DbError &error) {
+        showServerError(error);
+        return;
+    }
+    frmCriaUtilizador editor(login, this);
+    if (editor.exec() == QDialog::Accepted)
+        reload();
+}
+
+void frmUtilizadores::deleteUser()
+{
+    MainMod &state = mainMod();
+    const QString login = selectedLogin();
+    if (!state.sql || login.isEmpty() || !Rights::check(this, QStringLiteral("cmdEliminar")))
+        return;
+    try {
+        const QString refused = refusal(Users::Action::Delete, login);
+        if (!refused.isEmpty()) {
+            state.showMessage(MessageKind::Warning, refused);
+            return;
+        }
+        if (state.showAlert(Users::kMsgDeleteTitle + QLatin1Char('\n') + Users::deleteQuestion(login),
+                            {QStringLiteral("Sim"), QStringLiteral("Não")})
+            != 1)
+            return;
+        const QString failed = Users::remove(*state.sql, login);
+        if (!failed.isEmpty())
+            state.showMessage(MessageKind::Critical, failed);
+    } catch (const DbError &error) {
+        showServerError(error);
+    }
+    reload();
+}
+
+} // namespace Zv::Ui
