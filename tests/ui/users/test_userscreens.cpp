@@ -1,0 +1,331 @@
+#include "support/dbtest.h"
+
+#include "app/session.h"
+#include "app/settings.h"
+#include "db/admin.h"
+#include "db/companies.h"
+#include "db/databases.h"
+#include "db/sql.h"
+#include "users/accessrights.h"
+#include "users/users.h"
+
+#include "ui/db/frmbackmultiple.h"
+#include "ui/db/frmbackrestoredb.h"
+#include "ui/users/frmacessos.h"
+#include "ui/users/frmalterapassword.h"
+#include "ui/users/frmcriautilizador.h"
+#include "ui/users/frmrequestpassword.h"
+#include "ui/users/frmutilizadores.h"
+#include "ui/users/rights.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Zv;
+using namespace Zv::Ui;
+using ZvTest::DbTest;
+
+namespace {
+
+QString uniqueLogin(const char *what)
+{
+    static int counter = 0;
+    return QStringLiteral("zv_%1_%2_%3").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+template<typename T = QWidget>
+T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void type(QWidget *parent, const char *name, const QString &text)
+{
+    auto *edit = child<QLineEdit>(parent, name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void click(QWidget *parent, const char *name)
+{
+    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
+}
+
+} // namespace
+
+// The screens driven as a user would, messages and questions answered by the test.
+class UserScreens : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        MainMod &state = mainMod();
+        state.message = [this](MessageKind, const QString &title, const QString &text) {
+            m_messages << (title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+        };
+        state.alert = [this](const QString &text, const QStringList &) {
+            m_questions << text;
+            return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
+        };
+        state.loginName = sql().engine().authenticate(admin());
+        state.sysAdmin = true;
+        Databases::ensureConfigDatabase(sql());
+        for (const QString code : {QStringLiteral("1"), QStringLiteral("2")})
+            ASSERT_TRUE(Companies::create(sql(), {code, QStringLiteral("Empresa ") + code, code == "1", false},
+                                          state.loginName).isEmpty());
+    }
+    void TearDown() override
+    {
+        asAdministrator();
+        for (const QString &login : std::as_const(m_logins)) {
+            try {
+                sql().engine().dropLogin(login, admin());
+            } catch (const DbError &) {
+            }
+        }
+        mainMod().loginName.clear();
+        mainMod().sysAdmin = false;
+        DbTest::TearDown();
+    }
+    QString createUser(const QStringList &companies)
+    {
+        m_logins << uniqueLogin("ui");
+        Users::User user;
+        user.login = m_logins.last();
+        user.allDatabases = companies.isEmpty();
+        user.companies = companies;
+        EXPECT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), QString());
+        return user.login;
+    }
+    void as(const QString &login, const QString &password)
+    {
+        MainMod &state = mainMod();
+        state.connect(serverText(), login, password, false);
+        state.loginName = login;
+        state.sysAdmin = false;
+        state.companyCode = QStringLiteral("1");
+    }
+    void asAdministrator()
+    {
+        MainMod &state = mainMod();
+        state.connect(serverText(), admin().login, admin().password, admin().integrated);
+        state.loginName = state.sql->engine().authenticate(admin());
+        state.sysAdmin = true;
+    }
+    QStringList m_messages, m_questions;
+    QList<int> m_answers;
+    QStringList m_logins;
+};
+
+TEST_P(UserScreens, CreateListAndDeleteAUser)
+{
+    m_logins << uniqueLogin("new");
+    const QString login = m_logins.last();
+    frmCriaUtilizador editor;
+    type(&editor, "txtLogin", login);
+    type(&editor, "txtPassword", QStringLiteral("s3gredo"));
+    type(&editor, "txtConfirmacao", QStringLiteral("outro"));
+    child<QRadioButton>(&editor, "optAlgumas")->setChecked(true);
+    auto *companies = child<QTreeWidget>(&editor, "lstEmpresas");
+    ASSERT_EQ(companies->topLevelItemCount(), 2);
+    EXPECT_TRUE(companies->isEnabled());
+    companies->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    click(&editor, "cmdGravar");
+    EXPECT_EQ(m_messages.value(0), Users::kMsgPasswordsDiffer);
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    type(&editor, "txtConfirmacao", QStringLiteral("s3gredo"));
+    click(&editor, "cmdGravar");
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    const auto saved = Users::load(sql(), login);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->companies, QStringList{QStringLiteral("2")});
+    EXPECT_NO_THROW(sql().engine().authenticate({login, QStringLiteral("s3gredo"), false}));
+
+    // The change screen shows what was saved; passwords are for new logins only.
+    frmCriaUtilizador change(login);
+    EXPECT_FALSE(child<QLineEdit>(&change, "txtPassword")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(&change, "txtLogin")->isReadOnly());
+    EXPECT_TRUE(child<QRadioButton>(&change, "optAlgumas")->isChecked());
+    EXPECT_EQ(child<QTreeWidget>(&change, "lstEmpresas")->topLevelItem(1)->checkState(0), Qt::Checked);
+
+    frmUtilizadores list;
+    auto *rows = child<QTreeWidget>(&list, "lstUtilizadores");
+    const auto found = rows->findItems(login, Qt::MatchFixedString);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first()->text(1), QStringLiteral("Ut. SQL Server - Algumas BD"));
+    // The login in use cannot be deleted; another one after the question.
+    list.selectLogin(mainMod().loginName);
+    m_messages.clear();
+    click(&list, "cmdEliminar");
+    EXPECT_EQ(m_messages, QStringList{Users::kMsgDeleteInUse});
+    list.selectLogin(login);
+    m_answers = {2};
+    click(&list, "cmdEliminar");
+    EXPECT_TRUE(Users::load(sql(), login).has_value());
+    m_answers = {1};
+    click(&list, "cmdEliminar");
+    EXPECT_EQ(m_questions.last(), Users::kMsgDeleteTitle + QStringLiteral("\nEliminar o Utilizador ") + login);
+    EXPECT_FALSE(Users::load(sql(), login).has_value());
+    EXPECT_TRUE(rows->findItems(login, Qt::MatchFixedString).isEmpty());
+}
+
+TEST_P(UserScreens, RestrictedUserIsRefusedADeniedButtonAndFrame)
+{
+    const QString clerk = createUser({QStringLiteral("1")});
+    // The base set holds the user list's buttons and the user screen's frame.
+    {
+        frmUtilizadores list;
+        Rights::registerScreen(sql(), &list);
+        frmCriaUtilizador editor;
+        Rights::registerScreen(sql(), &editor);
+    }
+    EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
+    EDiv::AccCopiaAcessosBase(sql(), clerk, QStringLiteral("1"));
+    QList<Access::Item> items = Access::load(sql(), clerk, QStringLiteral("1"));
+    for (Access::Item &item : items)
+        if (item.key.endsWith(QLatin1String("cmdEliminar")) || item.key.endsWith(QLatin1String("fraEmpresas")))
+            item.allowed = false;
+    Access::save(sql(), clerk, QStringLiteral("1"), items);
+
+    as(clerk, QStringLiteral("pw"));
+    EXPECT_TRUE(Rights::allowed(QStringLiteral("frmUtilizadores"), QStringLiteral("cmdAdicionar")));
+    frmUtilizadores list;
+    list.selectLogin(clerk);
+    click(&list, "cmdEliminar");
+    EXPECT_EQ(m_messages, QStringList{Access::kMsgDenied});
+    EXPECT_TRUE(m_questions.isEmpty());
+    // Permitted button, but the user is no administrator of the program.
+    m_messages.clear();
+    click(&list, "cmdAdicionar");
+    EXPECT_EQ(m_messages, QStringList{Users::kMsgNoPermissionAdd});
+    frmCriaUtilizador editor;
+    EXPECT_FALSE(child<QRadioButton>(&editor, "optTodas")->isEnabled());
+    EXPECT_FALSE(child<QTreeWidget>(&editor, "lstEmpresas")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(&editor, "cmdCancelar")->isEnabled());
+}
+
+TEST_P(UserScreens, PasswordChangeAsksAndChecks)
+{
+    const QString clerk = createUser({QStringLiteral("1")});
+    as(clerk, QStringLiteral("pw"));
+    frmAlteraPassword dialog;
+    type(&dialog, "txtPassword", QStringLiteral("pw"));
+    type(&dialog, "txtNovaPassword", QStringLiteral("nova"));
+    type(&dialog, "txtConfirmacao", QStringLiteral("nova"));
+    m_answers = {2};
+    click(&dialog, "cmdOk");
+    EXPECT_EQ(m_questions, QStringList{Users::kMsgPwdConfirm});
+    EXPECT_TRUE(m_messages.value(0).startsWith(Users::kMsgPwdNotice));
+    EXPECT_EQ(mainMod().password, QStringLiteral("pw"));
+    type(&dialog, "txtPassword", QStringLiteral("errada"));
+    m_messages.clear();
+    click(&dialog, "cmdOk");
+    EXPECT_EQ(m_messages.last(), Users::kMsgPwdInvalid);
+    type(&dialog, "txtPassword", QStringLiteral("pw"));
+    m_messages.clear();
+    click(&dialog, "cmdOk");
+    EXPECT_EQ(m_messages.last(), Users::kMsgPwdDone);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // The session goes on with the new password.
+    EXPECT_EQ(mainMod().password, QStringLiteral("nova"));
+    EXPECT_EQ(mainMod().loginName, clerk);
+    EXPECT_NO_THROW(mainMod().sql->database(kConfigDatabase));
+}
+
+TEST_P(UserScreens, RightsEditorSavesTicksAndBringsNewItems)
+{
+    const QString clerk = createUser({});
+    EDiv::AccGetBotoes(sql(), Access::kBaseLogin, Access::kBaseCompany, QStringLiteral("frmTabFaltas"),
+                       Access::formKey(QStringLiteral("frmTabFaltas")), QStringLiteral("Faltas"),
+                       {{QStringLiteral("cmdEliminar"), QStringLiteral("&Eliminar")},
+                        {QStringLiteral("cmdFechar"), QStringLiteral("&Fechar")}});
+    frmAcessos editor(clerk, QStringLiteral("1"));
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Acessos ao Programa do Utilizador ( ") + clerk + QStringLiteral(" )"));
+    EXPECT_EQ(editor.tree()->topLevelItemCount(), 0);
+    click(&editor, "cmdActualizar");
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Actualização de Acessos (") + clerk + QStringLiteral(")"));
+    ASSERT_EQ(editor.tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *screen = editor.tree()->topLevelItem(0);
+    EXPECT_EQ(screen->text(0), QStringLiteral("Faltas"));
+    ASSERT_EQ(screen->childCount(), 2); // the screen and its delete button; closing never shows
+    QTreeWidgetItem *remove = screen->child(0)->text(0) == QStringLiteral("Eliminar") ? screen->child(0) : screen->child(1);
+    EXPECT_EQ(remove->checkState(0), Qt::Checked);
+    remove->setCheckState(0, Qt::Unchecked);
+    click(&editor, "cmdGravar");
+    EXPECT_FALSE(EDiv::AccCheckAcesso(sql(), {clerk, false}, QStringLiteral("1"), Access::kAppName,
+                                      QStringLiteral("frmTabFaltas"), QStringLiteral("cmdEliminar")));
+}
+
+TEST_P(UserScreens, CredentialsPromptNeedsALogin)
+{
+    frmRequestPassword prompt(false);
+    prompt.show();
+    click(&prompt, "cmdOk");
+    EXPECT_EQ(m_messages, QStringList{Users::kMsgNoLogin});
+    EXPECT_TRUE(prompt.isVisible());
+    type(&prompt, "txtLogin", QStringLiteral(" ana "));
+    type(&prompt, "txtPassword", QStringLiteral("x"));
+    click(&prompt, "cmdOk");
+    EXPECT_EQ(prompt.result(), QDialog::Accepted);
+    EXPECT_EQ(prompt.credentials().login, QStringLiteral("ana"));
+    EXPECT_EQ(prompt.credentials().password, QStringLiteral("x"));
+    frmRequestPassword passwordOnly(true, QStringLiteral("rui"));
+    EXPECT_TRUE(child<QLineEdit>(&passwordOnly, "txtLogin")->isReadOnly());
+}
+
+TEST_P(UserScreens, BackupOfTheChosenCompaniesAndRestoreWithItsQuestions)
+{
+    QTemporaryDir dir;
+    const QSqlDatabase company = sql().database(QStringLiteral("Zelvoranta2"));
+    const int before = Sql::scalar(company, QStringLiteral("SELECT count(*) FROM Configura")).toInt();
+    {
+        frmBackMultiple backup;
+        backup.setFolder(dir.path());
+        child<QRadioButton>(&backup, "optBackAlgumas")->setChecked(true);
+        child<QTreeWidget>(&backup, "lstEmpresas")->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(backup.chosenCodes(), QStringList{QStringLiteral("2")});
+        m_answers = {1};
+        click(&backup, "cmdOk");
+        EXPECT_EQ(m_questions, QStringList{QStringLiteral("Confirma a Operação?")});
+        EXPECT_EQ(m_messages.last(), Admin::kMsgDone);
+    }
+    EXPECT_TRUE(QFile::exists(Admin::backupFile(dir.path(), kConfigDatabase)));
+    EXPECT_TRUE(QFile::exists(Admin::backupFile(dir.path(), QStringLiteral("Zelvoranta2"))));
+    EXPECT_FALSE(QFile::exists(Admin::backupFile(dir.path(), QStringLiteral("Zelvoranta1"))));
+    EXPECT_EQ(AppSettings::value(Admin::kBackupSection, Admin::kBackupKey), dir.path());
+
+    Sql::exec(sql().database(QStringLiteral("Zelvoranta2")), QStringLiteral("INSERT INTO Configura (NumRegisto) VALUES (99)"));
+    frmBackRestoreDB restore;
+    EXPECT_EQ(restore.folder(), dir.path()); // remembered
+    restore.setDatabase(QStringLiteral("Zelvoranta2"));
+    m_questions.clear();
+    m_answers = {1, 2};
+    EXPECT_FALSE(restore.run());
+    EXPECT_EQ(m_questions.size(), 2);
+    m_answers = {1, 1};
+    EXPECT_TRUE(restore.run());
+    EXPECT_EQ(m_messages.last(), Admin::kMsgRestored);
+    EXPECT_EQ(Sql::scalar(sql().database(QStringLiteral("Zelvoranta2")), QStringLiteral("SELECT count(*) FROM Configura")).toInt(),
+              before);
+    // The configuration database asks once more.
+    restore.setDatabase(kConfigDatabase);
+    m_questions.clear();
+    m_answers = {1, 1, 2};
+    EXPECT_FALSE(restore.run());
+    EXPECT_EQ(m_questions.size(), 3);
+    EXPECT_TRUE(m_questions.last().endsWith(QStringLiteral("Pretende Mesmo Continuar?")));
+}
+
+ZV_DB_TEST_SUITE(UserScreens);
