@@ -5,6 +5,7 @@
 #include "reports/eventlogreport.h"
 #include "ui/app/menuregistry.h"
 
+#include "ui/users/rights.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"
 #include "ui/widgets/optionlistbox.h"
@@ -44,7 +45,7 @@ frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Log Geral"));
-    accessCheck = [](const QString &, const QString &) { return true; };
+    accessCheck = [](const QString &form, const QString &control) { return Rights::allowed(form, control); };
 
     auto *layout = new QVBoxLayout(this);
     auto *filters = new QGroupBox(QStringLiteral("Selecção"), this);

@@ -33,8 +33,8 @@ public:
     void print();
     void remove();
 
-    // Whether the user may use a button of this screen; the access rights answer it. Until they
-    // are installed every button is allowed.
+    // Whether the user may use a button of this screen; the access rights answer it (tests
+    // replace it).
     std::function<bool(const QString &formName, const QString &control)> accessCheck;
 
 private:
