@@ -10,6 +10,8 @@
 #include "ui/db/servererror.h"
 #include "ui/users/rights.h"
 
+#include "ui/users/catalogue.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -26,6 +28,8 @@
 namespace Zv::Ui {
 
 namespace {
+
+const CatalogueRegistration registration(QStringLiteral("frmBackMultiple"), [] { return new frmBackMultiple; });
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {

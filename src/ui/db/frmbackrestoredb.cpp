@@ -12,6 +12,8 @@
 #include "ui/db/servererror.h"
 #include "ui/users/rights.h"
 
+#include "ui/users/catalogue.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +26,8 @@
 namespace Zv::Ui {
 
 namespace {
+
+const CatalogueRegistration registration(QStringLiteral("frmBackRestoreDB"), [] { return new frmBackRestoreDB; });
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {

@@ -6,6 +6,8 @@
 
 #include "ui/db/servererror.h"
 
+#include "ui/users/catalogue.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -14,6 +16,8 @@
 namespace Zv::Ui {
 
 namespace {
+
+const CatalogueRegistration registration(QStringLiteral("frmAlteraPassword"), [] { return new frmAlteraPassword; });
 
 QLineEdit *passwordField(QWidget *parent, const QString &name)
 {

@@ -8,12 +8,18 @@
 #include "ui/db/servererror.h"
 #include "ui/users/rights.h"
 
+#include "ui/users/catalogue.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace Zv::Ui {
+
+namespace {
+const CatalogueRegistration registration(QStringLiteral("frmCopiaUtilizador"), [] { return new frmCopiaUtilizador; });
+} // namespace
 
 frmCopiaUtilizador::frmCopiaUtilizador(QWidget *parent) : QDialog(parent)
 {

@@ -7,6 +7,8 @@
 #include "ui/db/servererror.h"
 #include "ui/users/rights.h"
 
+#include "ui/users/catalogue.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,6 +21,10 @@
 #include <QVBoxLayout>
 
 namespace Zv::Ui {
+
+namespace {
+const CatalogueRegistration registration(QStringLiteral("frmCriaUtilizador"), [] { return new frmCriaUtilizador; });
+} // namespace
 
 frmCriaUtilizador::frmCriaUtilizador(const QString &login, QWidget *parent)
     : QDialog(parent), m_new(login.isEmpty())

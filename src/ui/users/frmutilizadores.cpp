@@ -8,6 +8,8 @@
 #include "ui/users/frmcriautilizador.h"
 #include "ui/users/rights.h"
 
+#include "ui/users/catalogue.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +21,8 @@
 namespace Zv::Ui {
 
 namespace {
+
+const CatalogueRegistration registration(QStringLiteral("frmUtilizadores"), [] { return new frmUtilizadores; });
 
 QIcon kindIcon(LoginKind kind)
 {
