@@ -2,6 +2,7 @@
 // zelvoranta-cli restore CODE --from FOLDER --yes
 #include "cli.h"
 
+#include "app/companysession.h"
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "db/admin.h"
@@ -20,8 +21,7 @@ QString refusal(CSql &sql)
     const bool serverAdmin = sql.engine().isSysAdmin(credentials);
     if (!sql.CheckDatabase(kConfigDatabase))
         return serverAdmin ? QString() : Users::kMsgNoPermission;
-    return Users::isAdministrator(sql, login, serverAdmin, credentials.integrated) ? QString()
-                                                                                   : Users::kMsgNoPermission;
+    return administratorFlag(sql, login, serverAdmin) ? QString() : Users::kMsgNoPermission;
 }
 
 // A company code, or the configuration database by its name.

@@ -9,24 +9,15 @@ namespace Zv::Cli {
 
 namespace {
 
-// The login running the command, as the user screens see it.
-struct Caller
-{
-    QString login;
-    bool serverAdmin = false;
-    bool integrated = false;
-};
-
-Caller caller(CSql &sql)
-{
-    return {sql.engine().authenticate(sql.credentials()), sql.engine().isSysAdmin(sql.credentials()),
-            sql.credentials().integrated};
-}
-
+// The refusal for the login running the command, as the user screens decide it.
 QString refusalFor(CSql &sql, Users::Action action, const QString &target = {})
 {
-    const Caller me = caller(sql);
-    return Users::refusal(sql, action, me.login, me.serverAdmin, me.integrated, target);
+    const QString login = sql.engine().authenticate(sql.credentials());
+    const bool serverAdmin = sql.engine().isSysAdmin(sql.credentials());
+    MainMod &state = mainMod();
+    state.loginName = login;
+    state.sysAdmin = serverAdmin;
+    return Users::refusal(sql, action, login, serverAdmin, target);
 }
 
 // The new login's password: ZELVORANTA_NEW_PASSWORD, or typed twice.

@@ -7,15 +7,13 @@
 #include "db/databases.h"
 #include "db/dberror.h"
 #include "db/sql.h"
-#include "db/sqliteengine.h"
 #include "db/upgrade.h"
 #include "users/crypgost.h"
+#include "users/accessrights.h"
 #include "users/passwordcipher.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace Zv {
 
@@ -105,6 +103,19 @@ bool openCompany(const Companies::Company &company)
         state.showMessage(MessageKind::Critical, state.lastErrorMessage());
         return fail();
     }
+    // The login's rights in the company: the base set copied when the company takes its rights
+    // from the principal one, then the right to enter the program at all.
+    try {
+        const Access::Entry entry = Access::enterCompany(*state.sql, Access::sessionSubject(), company.code);
+        for (const QString &notice : entry.notices)
+            state.showMessage(notice == Access::kMsgCompanyDenied ? MessageKind::Critical : MessageKind::Warning,
+                              notice);
+        if (!entry.allowed)
+            return fail();
+    } catch (const DbError &error) {
+        state.showMessage(MessageKind::Critical, error.message());
+        return fail();
+    }
     state.companyCode = company.code;
     state.companyName = company.name;
     // The company is open even when the entry cannot be written (the writer reports it).
@@ -182,39 +193,7 @@ QString closingPassword()
 bool otherConnectionsOpen(CSql &sql, const QString &database)
 {
     sql.closeDatabase(database); // this thread's own connection does not count
-    if (sql.engine().kind() == Engine::Postgres) {
-        const QString maintenance = QStringLiteral("postgres");
-        const bool others =
-            Sql::scalar(sql.database(maintenance),
-                        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? "
-                                       "AND pid <> pg_backend_pid()"),
-                        {sql.url().dbPrefix + database.toLower()})
-                .toInt()
-            > 0;
-        sql.closeDatabase(maintenance);
-        return others;
-    }
-    // SQLite in WAL mode: every open connection holds a shared lock on the file for its
-    // lifetime, so an exclusive lock is only granted when nobody else has the database open.
-    const auto &engine = static_cast<SqliteEngine &>(sql.engine());
-    const QString name = QStringLiteral("zvprobe/") + QUuid::createUuid().toString(QUuid::Id128);
-    bool others = false;
-    {
-        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        probe.setDatabaseName(engine.databaseFile(database));
-        probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        if (!probe.open())
-            throw DbError(DbErrors::DatabaseUnavailable, probe.lastError().text());
-        QSqlQuery query(probe);
-        others = !query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
-                 || !query.exec(QStringLiteral("BEGIN EXCLUSIVE"))
-                 || !query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        query.exec(QStringLiteral("ROLLBACK"));
-        query.finish();
-        probe.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return others;
+    return sql.engine().isInUse(database, sql.credentials());
 }
 
 ReadOnlySwitch switchReadOnly(CSql &sql, const QString &database)

@@ -57,34 +57,29 @@ void registerServerLogins(CSql &sql, const QString &currentLogin, bool currentIs
     while (rows.next())
         registered.insert(rows.value(0).toString().toLower());
 
-    // The operating-system account first (it stands for the Windows logins), then the others.
-    QStringList logins = sql.engine().logins(sql.credentials());
-    const QString osAccount = DbEngine::osUserName();
-    const auto os = std::find_if(logins.begin(), logins.end(), [&](const QString &name) {
-        return name.compare(osAccount, Qt::CaseInsensitive) == 0;
-    });
-    if (os != logins.end())
-        std::rotate(logins.begin(), os, os + 1);
+    // Operating-system accounts and groups first, then the other logins; the server says which
+    // of them administer it (a name alone, "sa" included, gives nothing).
+    QList<ServerLogin> logins = sql.engine().loginCatalog(sql.credentials());
+    std::stable_partition(logins.begin(), logins.end(),
+                          [](const ServerLogin &entry) { return entry.kind != LoginKind::Sql; });
 
     const bool legacyCompanies = hasTable(db, QStringLiteral("UsersEmpresas"));
     const bool legacyAdmins = hasTable(db, QStringLiteral("Admins"));
 
     TransactionGuard guard(db);
-    for (const QString &login : std::as_const(logins)) {
+    for (const ServerLogin &entry : std::as_const(logins)) {
+        const QString &login = entry.name;
         const QString lower = login.toLower();
         if (registered.contains(lower) || lower == QLatin1String("builtin\\administrators"))
             continue;
         registered.insert(lower);
-        // The data directory's owner administers the embedded server; otherwise only the
-        // login in use can be known to be a server administrator.
         const bool serverAdmin =
-            lower == QLatin1String("sa")
-            || (sql.engine().kind() == Engine::Sqlite && login.compare(osAccount, Qt::CaseInsensitive) == 0)
-            || (currentIsSysAdmin && login.compare(currentLogin, Qt::CaseInsensitive) == 0);
+            entry.sysAdmin || (currentIsSysAdmin && login.compare(currentLogin, Qt::CaseInsensitive) == 0);
         int adminTasks = serverAdmin ? 1 : 0;
         int allDatabases = 1;
         QStringList companies;
-        if (!serverAdmin && legacyCompanies) {
+        // Earlier tables speak of server logins only.
+        if (!serverAdmin && entry.kind == LoginKind::Sql && legacyCompanies) {
             QSqlQuery legacy = Sql::exec(
                 db, QStringLiteral("SELECT DbName FROM UsersEmpresas WHERE lower(Login) = ?"), {lower});
             while (legacy.next())
@@ -92,7 +87,7 @@ void registerServerLogins(CSql &sql, const QString &currentLogin, bool currentIs
             if (!companies.isEmpty())
                 allDatabases = 0;
         }
-        if (!serverAdmin && companies.isEmpty() && legacyAdmins
+        if (!serverAdmin && entry.kind == LoginKind::Sql && companies.isEmpty() && legacyAdmins
             && Sql::scalar(db, QStringLiteral("SELECT 1 FROM Admins WHERE lower(Uid) = ?"), {lower}).isValid())
             adminTasks = 1;
         Sql::exec(db, QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) "

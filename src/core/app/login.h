@@ -22,12 +22,12 @@ struct LoginResult
 LoginResult logIn(const QString &server, const QString &login, const QString &password,
                   bool integrated);
 
-// Gives every server login without a UserManagement row its row: the operating-system account
-// first, then the others. "sa" and a login known to be a server administrator (the login in use
-// when it is one; the data directory's owner) may do administrative work and enter every
-// company; a login listed in the earlier table UsersEmpresas gets its companies from it; one
-// listed in the earlier table Admins is an administrator; any other login enters every company
-// without administrative rights. All rows in one transaction.
+// Gives every server login without a UserManagement row its row: operating-system accounts and
+// groups first, then the others. A server administrator (as the server reports it, or the login
+// in use when it is one) may do administrative work and enter every company; a login listed in
+// the earlier table UsersEmpresas gets its companies from it; one listed in the earlier table
+// Admins is an administrator; any other login enters every company without administrative
+// rights. A login's name gives it nothing ("sa" included). All rows in one transaction.
 void registerServerLogins(CSql &sql, const QString &currentLogin, bool currentIsSysAdmin);
 
 } // namespace Zv

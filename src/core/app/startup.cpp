@@ -6,6 +6,7 @@
 #include "db/companies.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "users/accessrights.h"
 #include "version.h"
 
 #include <QDir>
@@ -156,11 +157,23 @@ std::optional<QString> startClock(const CommandLine &command)
     QString description;
     const bool allowed = state.sql->CreateDBConnection(company, state.companyDbName, 120, &number,
                                                        &description);
-    state.sql->closeAll();
     if (!allowed) {
+        state.sql->closeAll();
         state.setLastError(number, description);
         return QStringLiteral("Acesso Negado à Aplicação!");
     }
+    // The login's right to the program in this company.
+    try {
+        if (!EDiv::AccCheckUtilizApp(*state.sql, Access::sessionSubject(), state.companyCode)) {
+            state.sql->closeAll();
+            return QStringLiteral("Acesso Negado à Aplicação!");
+        }
+    } catch (const DbError &error) {
+        state.sql->closeAll();
+        state.setLastError(error.number(), error.description());
+        return error.message();
+    }
+    state.sql->closeAll();
     return std::nullopt;
 }
 

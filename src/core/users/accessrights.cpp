@@ -61,6 +61,19 @@ QString rightsCompany(CSql &sql, const QString &company)
     return company;
 }
 
+QSet<QString> deniedKeys(CSql &sql, const Subject &subject, const QString &company)
+{
+    QSet<QString> keys;
+    if (subject.unrestricted)
+        return keys;
+    QSqlQuery query = Sql::exec(config(sql),
+                                QStringLiteral("SELECT Chave FROM Acessos WHERE %1 AND Empresa = ? AND Value = 0").arg(kLoginIs),
+                                {subject.login, rightsCompany(sql, company)});
+    while (query.next())
+        keys.insert(query.value(0).toString());
+    return keys;
+}
+
 bool isClosingCaption(const QString &caption)
 {
     const QString text = stripAmpersands(caption).trimmed().toUpper();

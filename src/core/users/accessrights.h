@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ Subject subjectFor(CSql &sql, const QString &login);
 // Key of a screen (application name + form) or of one of its controls.
 QString formKey(const QString &form);
 QString controlKey(const QString &form, const QString &control);
+
+// Keys the login is denied in the company (resolved as the checks resolve it), for screens that
+// test many items at once; empty for the unrestricted.
+QSet<QString> deniedKeys(CSql &sql, const Subject &subject, const QString &company);
 
 // The company whose rows apply: the principal company's when this one is not independent and a
 // principal company exists, else its own.

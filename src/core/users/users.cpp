@@ -1,10 +1,11 @@
 #include "users/users.h"
 
+#include "app/companysession.h"
+#include "app/login.h"
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "db/configprocs.h"
 #include "db/csql.h"
-#include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "users/accessrights.h"
@@ -98,53 +99,6 @@ QString legend(LoginKind kind, bool allDatabases)
     return allDatabases ? QStringLiteral("Ut. SQL Server - Todas BD") : QStringLiteral("Ut. SQL Server - Algumas BD");
 }
 
-void registerServerLogins(CSql &sql)
-{
-    const QList<ServerLogin> catalog = sql.engine().loginCatalog(sql.credentials());
-    const QSqlDatabase db = config(sql);
-    QSet<QString> known;
-    {
-        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT LoginName FROM UserManagement"));
-        while (query.next())
-            known.insert(query.value(0).toString().toLower());
-    }
-    // Tables of earlier versions, read when present.
-    QSet<QString> oldAdmins;
-    QHash<QString, QStringList> oldCompanies;
-    if (Schema::hasTable(db, sql.dialect(), QStringLiteral("Admins"))) {
-        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Uid FROM Admins"));
-        while (query.next())
-            oldAdmins.insert(query.value(0).toString().toLower());
-    }
-    if (Schema::hasTable(db, sql.dialect(), QStringLiteral("UsersEmpresas"))) {
-        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Login, DbName FROM UsersEmpresas ORDER BY DbName"));
-        while (query.next())
-            oldCompanies[query.value(0).toString().toLower()] << query.value(1).toString();
-    }
-    TransactionGuard guard(db);
-    for (const bool osAccounts : {true, false}) {
-        for (const ServerLogin &entry : catalog) {
-            const QString lower = entry.name.toLower();
-            if ((entry.kind != LoginKind::Sql) != osAccounts || known.contains(lower))
-                continue;
-            if (lower == QLatin1String("builtin\\administrators"))
-                continue;
-            known.insert(lower);
-            if (osAccounts || entry.sysAdmin) {
-                insertUser(db, entry.name, entry.sysAdmin, true);
-            } else if (oldCompanies.contains(lower)) {
-                insertUser(db, entry.name, false, false);
-                for (const QString &dbName : oldCompanies.value(lower))
-                    Sql::exec(db, QStringLiteral("INSERT INTO UserDatabases (LoginName, Db_Name) VALUES (?, ?)"),
-                              {entry.name, dbName});
-            } else {
-                insertUser(db, entry.name, oldAdmins.contains(lower), true);
-            }
-        }
-    }
-    guard.commit();
-}
-
 QList<UserRow> list(CSql &sql)
 {
     QHash<QString, bool> all;
@@ -190,23 +144,10 @@ std::optional<User> load(CSql &sql, const QString &login)
     return user;
 }
 
-bool isAdministrator(CSql &sql, const QString &login, bool serverAdmin, bool integrated)
-{
-    if (integrated)
-        return serverAdmin;
-    const QVariant adminTasks = Sql::scalar(config(sql),
-                                            QStringLiteral("SELECT AdminTasks FROM UserManagement "
-                                                           "WHERE lower(LoginName) = lower(?) ORDER BY NumRegisto"),
-                                            {login});
-    if (adminTasks.isValid() && !adminTasks.isNull())
-        return adminTasks.toInt() == 1;
-    return serverAdmin;
-}
-
 QString refusal(CSql &sql, Action action, const QString &currentLogin, bool currentServerAdmin,
-                bool currentIntegrated, const QString &target)
+                const QString &target)
 {
-    if (!isAdministrator(sql, currentLogin, currentServerAdmin, currentIntegrated))
+    if (!administratorFlag(sql, currentLogin, currentServerAdmin))
         return action == Action::Add ? kMsgNoPermissionAdd : kMsgNoPermission;
     if (action == Action::Add)
         return {};
@@ -228,7 +169,8 @@ QString save(CSql &sql, const User &user, bool isNew, const QString &password, c
         || login.compare(Access::kAll, Qt::CaseInsensitive) == 0 || login.size() > 63
         || login.contains(QLatin1Char('\0')))
         return kMsgInvalidLogin;
-    registerServerLogins(sql);
+    const Access::Subject me = Access::sessionSubject();
+    registerServerLogins(sql, me.login, me.unrestricted);
     bool serverAdmin = user.sysAdmin;
     if (isNew) {
         if (password != confirmation)

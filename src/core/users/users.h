@@ -48,13 +48,6 @@ inline const QString kMsgPwdIntegrated = QStringLiteral(
 // Legend of a login in the user list.
 QString legend(LoginKind kind, bool allDatabases);
 
-// Gives every server login without a UserManagement row its row: operating-system accounts and
-// groups first (administrators of the server get administrator and every company, the others
-// every company), then the other logins (administrators of the server: administrator and every
-// company; a login listed in the earlier UsersEmpresas: its companies; one listed in Admins:
-// administrator; any other: every company).
-void registerServerLogins(CSql &sql);
-
 struct UserRow
 {
     QString login;
@@ -79,17 +72,15 @@ struct User
 // The login's settings; nothing when the server does not know it.
 std::optional<User> load(CSql &sql, const QString &login);
 
-// Administrator of the program: AdminTasks when set, else the server's administrator flag.
-// (Integrated logins: the server's flag.)
-bool isAdministrator(CSql &sql, const QString &login, bool serverAdmin, bool integrated);
-
-// The refusal of an action on a user by the login in use (empty: allowed).
+// The refusal of an action on a user by the login in use (empty: allowed). Only administrators
+// of the program maintain users; the login in use and the server's own account stay as they are.
 enum class Action { Add, Change, Delete };
 QString refusal(CSql &sql, Action action, const QString &currentLogin, bool currentServerAdmin,
-                bool currentIntegrated, const QString &target = {});
+                const QString &target = {});
 
-// Saves a user: a new one is created on the server first (password and confirmation must match),
-// then its rows are rewritten and its database access follows the companies it may enter.
+// Saves a user: the server's logins are registered, a new one is created on the server (password
+// and confirmation must match), then its rows are rewritten and its database access follows the
+// companies it may enter.
 QString save(CSql &sql, const User &user, bool isNew, const QString &password = {},
              const QString &confirmation = {});
 

@@ -11,6 +11,7 @@
 #include "ui/app/frmstandalonepassword.h"
 #include "ui/app/menuregistry.h"
 #include "ui/app/uihooks.h"
+#include "ui/users/rights.h"
 #include "version.h"
 
 #include <QAction>
@@ -233,6 +234,16 @@ void WMenu::buildMenus()
     menuItem(QStringLiteral("mnuManual"))->setShortcut(QKeySequence::HelpContents);
 }
 
+QList<QPair<QString, QString>> WMenu::menuItemCaptions()
+{
+    QList<QPair<QString, QString>> items;
+    for (const MenuDef &def : kMenus)
+        for (const Item &item : def.items)
+            if (item.name)
+                items.append({QString::fromLatin1(item.name), QString::fromUtf8(item.label)});
+    return items;
+}
+
 QAction *WMenu::menuItem(const QString &name) const
 {
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
@@ -257,11 +268,14 @@ void WMenu::applyRights()
 {
     const MainMod &state = mainMod();
     const auto &entries = menuEntries();
-    for (const QString &name : menuItemNames()) {
+    const QStringList names = menuItemNames();
+    // The login's access rights in the company: the screen an item opens, or the item itself.
+    const QSet<QString> denied = state.companyCode.isEmpty() ? QSet<QString>() : Rights::deniedMenuItems(names);
+    for (const QString &name : names) {
         const auto it = entries.find(name);
         const bool available = kBuiltIn.contains(name)
                                || (it != entries.end() && (it->second.screen || it->second.action));
-        const bool allowed = !administrativeItems().contains(name) || state.admin;
+        const bool allowed = (!administrativeItems().contains(name) || state.admin) && !denied.contains(name);
         menuItem(name)->setEnabled(available && allowed);
     }
 }
@@ -343,6 +357,7 @@ QMdiSubWindow *WMenu::openScreen(QWidget *screen, bool maximised)
             }
         }
     }
+    Rights::apply(screen); // its denied frames
     screen->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *window = m_workspace->addSubWindow(screen);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -40,6 +40,8 @@ public:
 
     // Items that only administrators may use.
     static const QStringList &administrativeItems();
+    // Every menu item's object name and caption, in menu order (without building a window).
+    static QList<QPair<QString, QString>> menuItemCaptions();
 
 signals:
     // The window closed: interactive mode goes back to the company list.

@@ -7,6 +7,7 @@
 #include "db/dberror.h"
 
 #include "ui/db/background.h"
+#include "ui/db/frmbackrestoredb.h"
 #include "ui/db/servererror.h"
 #include "ui/users/rights.h"
 
@@ -73,13 +74,22 @@ frmBackMultiple::frmBackMultiple(QWidget *parent) : QDialog(parent)
     layout->addLayout(where);
     auto *buttons = new QHBoxLayout;
     QPushButton *ok = button(this, QStringLiteral("cmdOk"), QStringLiteral("&Efectuar Cópia"));
+    QPushButton *restore = button(this, QStringLiteral("cmdRepor"), QStringLiteral("&Repor Cópia..."));
     QPushButton *close = button(this, QStringLiteral("cmdFechar"), QStringLiteral("&Fechar"));
+    buttons->addWidget(restore);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(browse, &QPushButton::clicked, this, &frmBackMultiple::chooseFolder);
     connect(ok, &QPushButton::clicked, this, &frmBackMultiple::run);
+    connect(restore, &QPushButton::clicked, this, [this] {
+        if (!Rights::check(this, QStringLiteral("cmdRepor")))
+            return;
+        frmBackRestoreDB dialog(this);
+        dialog.setFolder(folder());
+        dialog.exec();
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     MainMod &state = mainMod();

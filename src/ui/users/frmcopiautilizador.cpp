@@ -74,8 +74,8 @@ bool frmCopiaUtilizador::run()
     const QString from = m_from->currentText();
     const QString to = m_to->currentText();
     try {
-        const QString refused = Users::refusal(*state.sql, Users::Action::Change, Access::sessionSubject().login,
-                                               state.sysAdmin, state.winAuth, to);
+        const Access::Subject me = Access::sessionSubject();
+        const QString refused = Users::refusal(*state.sql, Users::Action::Change, me.login, me.unrestricted, to);
         if (!refused.isEmpty()) {
             state.showMessage(MessageKind::Warning, refused);
             return false;

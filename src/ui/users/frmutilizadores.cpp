@@ -114,7 +114,7 @@ QString frmUtilizadores::refusal(Users::Action action, const QString &target) co
 {
     MainMod &state = mainMod();
     const Access::Subject me = Access::sessionSubject();
-    return Users::refusal(*state.sql, action, me.login, state.sysAdmin, state.winAuth, target);
+    return Users::refusal(*state.sql, action, me.login, me.unrestricted, target);
 }
 
 void frmUtilizadores::addUser()

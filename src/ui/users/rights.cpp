@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QWidget>
 
 namespace Zv::Ui::Rights {
@@ -40,6 +41,61 @@ bool check(const QString &form, const QString &control)
 bool check(const QWidget *screen, const QString &control)
 {
     return check(screen->objectName(), control);
+}
+
+QString menuForm(const QString &menuItem)
+{
+    // Entries whose screen is not named after them.
+    static const QHash<QString, QString> screens = {
+        {QStringLiteral("mnuRelogio"), QStringLiteral("frmRelogioPonto")},
+        {QStringLiteral("mnuPainelRegistos"), QStringLiteral("frmMensagens")},
+        {QStringLiteral("mnuPainelNac"), QStringLiteral("frmPainel")},
+        {QStringLiteral("mnuMudaPass"), QStringLiteral("frmAlteraPassword")},
+        {QStringLiteral("mnuMovReenquadra"), QStringLiteral("frmMovReenquadraMarcacoes")},
+        {QStringLiteral("mnuCheckInconsiste"), QStringLiteral("frmCheckInconsistencias")},
+        {QStringLiteral("mnuMovsPonto"), QStringLiteral("frmHistMovimentos")},
+        {QStringLiteral("mnuImportEmpregados"), QStringLiteral("frmImportaEmpregados")},
+        {QStringLiteral("mnuTabTemplateImport"), QStringLiteral("frmTabTemplatesImpEmpregados")},
+        {QStringLiteral("mnuDiaMov"), QStringLiteral("frmImpDiarioMov")},
+        {QStringLiteral("mnuImpAnalPonto"), QStringLiteral("frmAnaliseGrafico")},
+        {QStringLiteral("mnuConfNAC3000Admin"), QStringLiteral("frmConfiguraNAC3000")},
+        {QStringLiteral("mnuConfNAC3000Explorar"), QStringLiteral("frmExploraTerninais")},
+        {QStringLiteral("mnuConfiguraTQ"), QStringLiteral("frmTQConfigura")},
+        {QStringLiteral("mnuExportConfiguraTXT"), QStringLiteral("frmExportConfTXT")},
+        {QStringLiteral("mnuExportMovs"), QStringLiteral("frmExportaMovsTXT")},
+        {QStringLiteral("mnuImporWBrintax"), QStringLiteral("frmImportWBrintax")},
+        {QStringLiteral("mnuCopiaTabelas"), QStringLiteral("frmCopiaTabelasEmpresas")},
+        {QStringLiteral("mnuInfo"), QStringLiteral("frmAbout")},
+    };
+    // Entries that run an action rather than open a screen.
+    static const QSet<QString> actions = {QStringLiteral("mnuLogOff"), QStringLiteral("mnuManual"),
+                                          QStringLiteral("mnuCriaAcessosBase"), QStringLiteral("mnuEliAcc"),
+                                          QStringLiteral("mnuActDataBase")};
+    if (const auto it = screens.constFind(menuItem); it != screens.constEnd())
+        return *it;
+    if (actions.contains(menuItem) || !menuItem.startsWith(QLatin1String("mnu")))
+        return menuItem;
+    return QStringLiteral("frm") + menuItem.mid(3);
+}
+
+QSet<QString> deniedMenuItems(const QStringList &menuItems)
+{
+    MainMod &state = mainMod();
+    const Access::Subject subject = Access::sessionSubject();
+    QSet<QString> denied;
+    if (subject.unrestricted || !state.sql)
+        return denied;
+    QSet<QString> keys;
+    try {
+        keys = Access::deniedKeys(*state.sql, subject, state.companyCode);
+    } catch (const DbError &error) {
+        showServerError(error);
+        return QSet<QString>(menuItems.cbegin(), menuItems.cend());
+    }
+    for (const QString &item : menuItems)
+        if (keys.contains(Access::formKey(menuForm(item))))
+            denied.insert(item);
+    return denied;
 }
 
 void apply(QWidget *screen)

@@ -3,6 +3,7 @@
 #include "users/accessrights.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class QWidget;
@@ -24,6 +25,12 @@ bool allowed(const QString &form, const QString &control = {});
 // As allowed(), telling the user "Acesso Negado!" when not.
 bool check(const QString &form, const QString &control);
 bool check(const QWidget *screen, const QString &control);
+
+// The item a main-window menu entry is guarded by: the form of the screen it opens (the key of
+// that screen), or, for an entry that opens none, its own name.
+QString menuForm(const QString &menuItem);
+// Which of the menu items the login may use (by item name), read in one go.
+QSet<QString> deniedMenuItems(const QStringList &menuItems);
 
 // Applies the rights to an opened screen: its denied frames are disabled with everything in
 // them. Buttons are checked when pressed (check()).

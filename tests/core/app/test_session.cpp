@@ -171,8 +171,8 @@ TEST_P(Session, EarlierTablesDecideTheDefaults)
     EXPECT_EQ(userRow(ana), QVariantList({0, 0}));
     EXPECT_EQ(userRow(rui), QVariantList({1, 1}));
     EXPECT_EQ(userRow(eva), QVariantList({0, 1}));
-    if (!isPostgres())
-        EXPECT_EQ(userRow(QStringLiteral("sa")), QVariantList({1, 1}));
+    if (!isPostgres()) // the name alone makes no administrator
+        EXPECT_EQ(userRow(QStringLiteral("sa")), QVariantList({0, 1}));
     QSqlQuery companies = Sql::exec(config(), QStringLiteral("SELECT Db_Name FROM UserDatabases WHERE LoginName = ? "
                                                              "ORDER BY Db_Name"),
                                     {ana});

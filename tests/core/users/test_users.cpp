@@ -1,5 +1,6 @@
 #include "support/dbtest.h"
 
+#include "app/login.h"
 #include "app/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
@@ -78,43 +79,23 @@ protected:
     QStringList m_logins;
 };
 
-TEST_P(UsersTest, ServerLoginsAreRegisteredWithTheirDefaults)
+TEST_P(UsersTest, RegistrationTakesAdministratorsFromTheServer)
 {
-    const QString admin = newLogin("adm");
+    const QString boss = newLogin("adm");
     const QString plain = newLogin("plain");
-    const QString old = newLogin("old");
-    const QString oldAdmin = newLogin("oldadm");
-    for (const QString &login : {admin, plain, old, oldAdmin})
-        sql().engine().createLogin(login, QStringLiteral("x"), login == admin, this->admin());
-    // Tables of an earlier version.
-    Sql::execDirect(config(), QStringLiteral("CREATE TABLE UsersEmpresas (Login varchar(128), DbName varchar(128))"));
-    Sql::execDirect(config(), QStringLiteral("CREATE TABLE Admins (Uid varchar(128))"));
-    Sql::exec(config(), QStringLiteral("INSERT INTO UsersEmpresas (Login, DbName) VALUES (?, ?), (?, ?)"),
-              {old.toUpper(), QStringLiteral("Zelvoranta7"), old, QStringLiteral("Zelvoranta9")});
-    Sql::exec(config(), QStringLiteral("INSERT INTO Admins (Uid) VALUES (?), (?)"), {oldAdmin, old});
-    // A row already there is left as it is (names compare without case).
-    Sql::exec(config(), QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) VALUES (?, 0, 0)"),
-              {plain.toUpper()});
-
-    Users::registerServerLogins(sql());
-    Users::registerServerLogins(sql());
+    sql().engine().createLogin(boss, QStringLiteral("x"), true, admin());
+    sql().engine().createLogin(plain, QStringLiteral("x"), false, admin());
+    // Not the login in use, yet known to administer the server.
+    registerServerLogins(sql(), QStringLiteral("someone"), false);
     auto flags = [&](const QString &login) {
         QSqlQuery query = Sql::exec(config(), QStringLiteral("SELECT AdminTasks, AllDatabases FROM UserManagement "
                                                              "WHERE lower(LoginName) = lower(?)"),
                                     {login});
-        QStringList rows;
-        while (query.next())
-            rows << query.value(0).toString() + query.value(1).toString();
-        return rows;
+        return query.next() ? query.value(0).toString() + query.value(1).toString() : QString();
     };
-    EXPECT_EQ(flags(admin), QStringList{"11"});
-    EXPECT_EQ(flags(plain), QStringList{"00"});
-    EXPECT_EQ(flags(old), QStringList{"00"});
-    EXPECT_EQ(flags(oldAdmin), QStringList{"11"});
-    EXPECT_EQ(flags(sql().engine().authenticate(this->admin())), QStringList{"11"});
-    EXPECT_EQ(Sql::scalar(config(), QStringLiteral("SELECT count(*) FROM UserDatabases WHERE LoginName = ?"), {old}).toInt(), 2);
-    const auto visible = codes(Companies::visibleTo(sql(), old));
-    EXPECT_TRUE(visible.isEmpty()); // companies 7 and 9 do not exist
+    EXPECT_EQ(flags(boss), QStringLiteral("11"));
+    EXPECT_EQ(flags(plain), QStringLiteral("01"));
+    EXPECT_EQ(flags(sql().engine().authenticate(admin())), QStringLiteral("11"));
 }
 
 TEST_P(UsersTest, RestrictedUserSeesItsCompaniesAndIsRefusedADeniedButton)
@@ -184,7 +165,7 @@ TEST_P(UsersTest, AllCompaniesWithoutAccessToTheDatabaseStillCannotOpenIt)
     addCompanies({QStringLiteral("1")});
     const QString outsider = newLogin("out");
     sql().engine().createLogin(outsider, QStringLiteral("pw"), false, admin());
-    Users::registerServerLogins(sql());
+    registerServerLogins(sql(), {}, false);
     EXPECT_EQ(codes(Companies::visibleTo(sql(), outsider)), QStringList{QStringLiteral("1")});
     EXPECT_FALSE(opens(outsider, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
 }
@@ -194,26 +175,21 @@ TEST_P(UsersTest, RefusalsOfUserMaintenance)
     const QString boss = sql().engine().authenticate(admin());
     const QString clerk = newLogin("clerk");
     sql().engine().createLogin(clerk, QStringLiteral("pw"), false, admin());
-    Users::registerServerLogins(sql());
+    registerServerLogins(sql(), {}, false);
     using Users::Action;
     // A login without AdminTasks may do none of it.
-    EXPECT_EQ(Users::refusal(sql(), Action::Add, clerk, false, false), Users::kMsgNoPermissionAdd);
-    EXPECT_EQ(Users::refusal(sql(), Action::Change, clerk, false, false, boss), Users::kMsgNoPermission);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, clerk, false, false, boss), Users::kMsgNoPermission);
-    // AdminTasks overrides the server's flag either way.
+    EXPECT_EQ(Users::refusal(sql(), Action::Add, clerk, false), Users::kMsgNoPermissionAdd);
+    EXPECT_EQ(Users::refusal(sql(), Action::Change, clerk, false, boss), Users::kMsgNoPermission);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, clerk, false, boss), Users::kMsgNoPermission);
     Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AdminTasks = 1 WHERE LoginName = ?"), {clerk});
-    EXPECT_TRUE(Users::isAdministrator(sql(), clerk, false, false));
-    Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AdminTasks = NULL WHERE LoginName = ?"), {clerk});
-    EXPECT_FALSE(Users::isAdministrator(sql(), clerk, false, false));
-    EXPECT_TRUE(Users::isAdministrator(sql(), clerk, true, false));
+    EXPECT_EQ(Users::refusal(sql(), Action::Add, clerk, false), QString());
 
-    const bool integrated = admin().integrated;
-    EXPECT_EQ(Users::refusal(sql(), Action::Add, boss, true, integrated), QString());
-    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, integrated, boss.toUpper()), Users::kMsgChangeInUse);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, integrated, boss), Users::kMsgDeleteInUse);
-    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, integrated, QStringLiteral("sa")), Users::kMsgChangeService);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, integrated, QStringLiteral("SA")), Users::kMsgDeleteService);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, integrated, clerk), QString());
+    EXPECT_EQ(Users::refusal(sql(), Action::Add, boss, true), QString());
+    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, boss.toUpper()), Users::kMsgChangeInUse);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, boss), Users::kMsgDeleteInUse);
+    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, QStringLiteral("sa")), Users::kMsgChangeService);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, QStringLiteral("SA")), Users::kMsgDeleteService);
+    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, clerk), QString());
     // Names the rights table reserves are no logins.
     Users::User reserved;
     reserved.login = QStringLiteral("xx");
@@ -249,7 +225,7 @@ TEST_P(UsersTest, ListShowsEveryLoginWithItsLegend)
 {
     const QString clerk = newLogin("list");
     sql().engine().createLogin(clerk, QStringLiteral("pw"), false, admin());
-    Users::registerServerLogins(sql());
+    registerServerLogins(sql(), {}, false);
     Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AllDatabases = 0 WHERE LoginName = ?"), {clerk});
     bool found = false;
     for (const Users::UserRow &row : Users::list(sql())) {

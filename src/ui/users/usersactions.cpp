@@ -1,0 +1,118 @@
+// What the user, access-rights and administration screens put behind the main window's menu
+// items and the company list's administrative actions.
+#include "app/mainmod.h"
+#include "app/session.h"
+#include "db/admin.h"
+#include "db/csql.h"
+#include "db/dberror.h"
+#include "users/accessrights.h"
+
+#include "ui/app/frmselempresas.h"
+#include "ui/app/menuregistry.h"
+#include "ui/app/wmenu.h"
+#include "ui/db/frmbackmultiple.h"
+#include "ui/db/servererror.h"
+#include "ui/db/verification.h"
+#include "ui/users/catalogue.h"
+#include "ui/users/frmalterapassword.h"
+#include "ui/users/frmcopiautilizador.h"
+#include "ui/users/frmutilizadores.h"
+#include "ui/users/rights.h"
+
+#include <QApplication>
+
+namespace Zv::Ui {
+
+namespace {
+
+const QString kConfirmDeleteRights = QStringLiteral("Confirma a Eliminação dos Acessos ?");
+
+bool confirmed(const QString &question)
+{
+    return mainMod().showAlert(question, {QStringLiteral("Sim"), QStringLiteral("Não")}) == 1;
+}
+
+// The base set from every screen the program knows and the main window's actions.
+void rebuildBaseSet()
+{
+    MainMod &state = mainMod();
+    if (!state.sql)
+        return;
+    QList<std::function<QWidget *()>> screens;
+    QSet<QString> withScreen;
+    for (const auto &[item, entry] : menuEntries()) {
+        if (entry.screen) {
+            screens << entry.screen;
+            withScreen.insert(item);
+        }
+    }
+    QList<QPair<QString, QString>> actions;
+    for (const auto &[item, caption] : WMenu::menuItemCaptions())
+        if (!withScreen.contains(item) && Rights::menuForm(item) == item)
+            actions.append({item, caption});
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        rebuildCatalogue(*state.sql, screens, actions);
+    } catch (const DbError &error) {
+        QApplication::restoreOverrideCursor();
+        showServerError(error);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    state.showMessage(MessageKind::Information, Admin::kMsgDone);
+}
+
+void deleteRights(const QString &company)
+{
+    MainMod &state = mainMod();
+    if (!state.sql || !confirmed(kConfirmDeleteRights))
+        return;
+    try {
+        EDiv::AccApagaTodososAcessos(*state.sql, Access::kAll, company);
+    } catch (const DbError &error) {
+        showServerError(error);
+    }
+}
+
+template<typename Dialog>
+void runDialog(QWidget *parent)
+{
+    Dialog dialog(parent);
+    dialog.exec();
+}
+
+// Main window.
+const MenuRegistration changePassword(QStringLiteral("mnuMudaPass"),
+                                      [](WMenu &window) { runDialog<frmAlteraPassword>(&window); });
+const MenuRegistration createBase(QStringLiteral("mnuCriaAcessosBase"), [](WMenu &) { rebuildBaseSet(); });
+const MenuRegistration deleteCompanyRights(QStringLiteral("mnuEliAcc"),
+                                           [](WMenu &) { deleteRights(mainMod().companyCode); });
+
+// Company list.
+const CompanyListRegistration users(QStringLiteral("utiliz"),
+                                    [](FrmSelEmpresas &list) { runDialog<frmUtilizadores>(&list); });
+const CompanyListRegistration copyUsers(QStringLiteral("mnuCopyUtil"),
+                                        [](FrmSelEmpresas &list) { runDialog<frmCopiaUtilizador>(&list); });
+const CompanyListRegistration createBaseFromList(QStringLiteral("mnuCriaAcc"),
+                                                 [](FrmSelEmpresas &) { rebuildBaseSet(); });
+const CompanyListRegistration deleteAllRights(QStringLiteral("mnuEliacessos"),
+                                              [](FrmSelEmpresas &) { deleteRights(Access::kAll); });
+const CompanyListRegistration backups(QStringLiteral("mnuBackup"), [](FrmSelEmpresas &list) {
+    runDialog<frmBackMultiple>(&list);
+    list.reload();
+});
+const CompanyListRegistration verifyCompany(QStringLiteral("veremp"), [](FrmSelEmpresas &list) {
+    if (const auto entry = list.selectedCompany())
+        verifyDatabases(&list, {companyDatabaseName(entry->company.code)});
+});
+// Repair: every database of the installation, the configuration first.
+const CompanyListRegistration repairAll(QStringLiteral("repdb"), [](FrmSelEmpresas &list) {
+    QStringList databases{kConfigDatabase};
+    for (const CompanyListEntry &entry : list.companies())
+        databases << companyDatabaseName(entry.company.code);
+    verifyDatabases(&list, databases);
+});
+
+} // namespace
+
+} // namespace Zv::Ui
