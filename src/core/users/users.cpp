@@ -84,6 +84,22 @@ void applyDatabaseAccess(CSql &sql, const QString &login, bool serverAdmin, cons
     }
 }
 
+// A login entering a company for the first time gets the base set there (as logins of a company
+// that takes the principal company's rights get it when they open it), so that a new user can
+// work at once; an administrator then denies what it must not use. Rights it already has stay.
+void giveBaseRights(CSql &sql, const QString &login, const QStringList &codes)
+{
+    QSet<QString> done;
+    for (const QString &code : codes) {
+        const QString rights = Access::rightsCompany(sql, code);
+        if (done.contains(rights))
+            continue;
+        done.insert(rights);
+        if (Access::countRows(sql, login, rights) == 0)
+            EDiv::AccCopiaAcessosBase(sql, login, rights); // nothing while no base set exists
+    }
+}
+
 } // namespace
 
 QString legend(LoginKind kind, bool allDatabases)
@@ -198,7 +214,84 @@ QString save(CSql &sql, const User &user, bool isNew, const QString &password, c
         guard.commit();
     }
     applyDatabaseAccess(sql, login, serverAdmin, allowed);
+    if (!serverAdmin)
+        giveBaseRights(sql, login, allowed);
     return {};
+}
+
+QList<CompanyLogin> companyLogins(CSql &sql, const QString &code)
+{
+    const QSqlDatabase db = config(sql);
+    QHash<QString, bool> all;
+    {
+        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT LoginName, AllDatabases FROM UserManagement"));
+        while (query.next())
+            all.insert(query.value(0).toString().toLower(), query.value(1).toInt() == 1);
+    }
+    QSet<QString> listed;
+    {
+        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT LoginName FROM UserDatabases WHERE lower(Db_Name) = lower(?)"),
+                                    {companyDatabaseName(code)});
+        while (query.next())
+            listed.insert(query.value(0).toString().toLower());
+    }
+    QList<CompanyLogin> logins;
+    for (const UserRow &row : list(sql)) {
+        const QString lower = row.login.toLower();
+        const bool every = all.value(lower, true);
+        logins << CompanyLogin{row.login, every, every || listed.contains(lower)};
+    }
+    return logins;
+}
+
+void setCompanyLogins(CSql &sql, const QString &code, const QList<CompanyLogin> &logins)
+{
+    const QSqlDatabase db = config(sql);
+    const QString database = companyDatabaseName(code);
+    const QString rights = Access::rightsCompany(sql, code);
+    const bool databaseExists = Sql::isIdentifier(database) && sql.CheckDatabase(database);
+    const QList<CompanyLogin> before = companyLogins(sql, code);
+    QHash<QString, bool> was;
+    QHash<QString, bool> serverAdmin;
+    for (const CompanyLogin &entry : before)
+        was.insert(entry.login.toLower(), entry.allowed);
+    for (const ServerLogin &entry : sql.engine().loginCatalog(sql.credentials()))
+        serverAdmin.insert(entry.name.toLower(), entry.sysAdmin);
+    QStringList added;
+    QStringList removed;
+    {
+        TransactionGuard guard(db);
+        for (const CompanyLogin &entry : logins) {
+            const QString lower = entry.login.toLower();
+            if (entry.allDatabases || !was.contains(lower) || was.value(lower) == entry.allowed)
+                continue;
+            if (entry.allowed) {
+                Sql::exec(db, QStringLiteral("INSERT INTO UserDatabases (LoginName, Db_Name) VALUES (?, ?)"),
+                          {entry.login, database});
+                added << entry.login;
+            } else {
+                Sql::exec(db, QStringLiteral("DELETE FROM UserDatabases WHERE lower(LoginName) = lower(?) "
+                                             "AND lower(Db_Name) = lower(?)"),
+                          {entry.login, database});
+                // Rights kept in the company's own rows only: shared ones serve its other companies.
+                if (rights == code)
+                    Sql::exec(db, QStringLiteral("DELETE FROM Acessos WHERE lower(Utilizador) = lower(?) AND Empresa = ?"),
+                              {entry.login, code});
+                removed << entry.login;
+            }
+        }
+        guard.commit();
+    }
+    for (const QString &login : std::as_const(added)) {
+        if (serverAdmin.value(login.toLower()))
+            continue;
+        if (databaseExists)
+            sql.engine().grantDatabase(login, database, sql.credentials());
+        giveBaseRights(sql, login, {code});
+    }
+    for (const QString &login : std::as_const(removed))
+        if (databaseExists && !serverAdmin.value(login.toLower()))
+            sql.engine().revokeDatabase(login, database, sql.credentials());
 }
 
 QString deleteQuestion(const QString &login)

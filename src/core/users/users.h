@@ -79,10 +79,24 @@ QString refusal(CSql &sql, Action action, const QString &currentLogin, bool curr
                 const QString &target = {});
 
 // Saves a user: the server's logins are registered, a new one is created on the server (password
-// and confirmation must match), then its rows are rewritten and its database access follows the
-// companies it may enter.
+// and confirmation must match), then its rows are rewritten, its database access follows the
+// companies it may enter, and it gets the base set of rights in each of them where it has none.
 QString save(CSql &sql, const User &user, bool isNew, const QString &password = {},
              const QString &confirmation = {});
+
+// The logins of the company screen: every login with whether it may enter the company (always,
+// for a login of every company).
+struct CompanyLogin
+{
+    QString login;
+    bool allDatabases = true;
+    bool allowed = true;
+};
+QList<CompanyLogin> companyLogins(CSql &sql, const QString &code);
+// After the company is saved: each listed login of some companies enters it or not. A login no
+// longer allowed loses its UserDatabases row, its rights in the company and its access to the
+// database; a newly allowed one gets them (the base set of rights where it has none).
+void setCompanyLogins(CSql &sql, const QString &code, const QList<CompanyLogin> &logins);
 
 QString deleteQuestion(const QString &login);
 // Drops the login from the server (its access to every database goes with it) and deletes its

@@ -1,16 +1,20 @@
 #include "frmutilizadores.h"
 
 #include "app/mainmod.h"
+#include "db/companies.h"
 #include "db/dberror.h"
 #include "users/users.h"
 
 #include "ui/db/servererror.h"
+#include "ui/users/frmacessos.h"
 #include "ui/users/frmcriautilizador.h"
 #include "ui/users/rights.h"
 
 #include "ui/users/catalogue.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -69,14 +73,45 @@ frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
     buttons->addWidget(remove);
     buttons->addStretch(1);
     buttons->addWidget(close);
+    // A login's rights are kept per company.
+    auto *rights = new QHBoxLayout;
+    m_company = new QComboBox(this);
+    m_company->setObjectName(QStringLiteral("cboEmpresa"));
+    m_company->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QPushButton *rightsButton = button(this, QStringLiteral("cmdAcessos"), QStringLiteral("A&cessos..."));
+    rights->addWidget(new QLabel(QStringLiteral("Empresa :"), this));
+    rights->addWidget(m_company, 1);
+    rights->addWidget(rightsButton);
+    layout->addLayout(rights);
     layout->addLayout(buttons);
+    connect(rightsButton, &QPushButton::clicked, this, &frmUtilizadores::editRights);
     connect(add, &QPushButton::clicked, this, &frmUtilizadores::addUser);
     connect(change, &QPushButton::clicked, this, &frmUtilizadores::changeUser);
     connect(remove, &QPushButton::clicked, this, &frmUtilizadores::deleteUser);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &frmUtilizadores::changeUser);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     reload();
+    if (MainMod &state = mainMod(); state.sql) {
+        try {
+            for (const Companies::Company &entry : Companies::all(*state.sql))
+                m_company->addItem(entry.code + QStringLiteral(" - ") + entry.name, entry.code);
+        } catch (const DbError &error) {
+            showServerError(error);
+        }
+    }
     Rights::apply(this);
+}
+
+QString frmUtilizadores::company() const
+{
+    return m_company->currentData().toString();
+}
+
+void frmUtilizadores::setCompany(const QString &code)
+{
+    const int index = m_company->findData(code);
+    if (index >= 0)
+        m_company->setCurrentIndex(index);
 }
 
 void frmUtilizadores::reload()
@@ -183,6 +218,35 @@ void frmUtilizadores::deleteUser()
         showServerError(error);
     }
     reload();
+}
+
+void frmUtilizadores::editRights()
+{
+    MainMod &state = mainMod();
+    const QString login = selectedLogin();
+    if (!state.sql || login.isEmpty() || company().isEmpty() || !Rights::check(this, QStringLiteral("cmdAcessos")))
+        return;
+    try {
+        // Rights are administrators' work, whoever's they are.
+        const QString refused = refusal(Users::Action::Add, {});
+        if (!refused.isEmpty()) {
+            state.showMessage(MessageKind::Warning, Users::kMsgNoPermission);
+            return;
+        }
+    } catch (const DbError &error) {
+        showServerError(error);
+        return;
+    }
+    QString rightsCompany;
+    try {
+        // A company without rights of its own is edited through the principal company's rows.
+        rightsCompany = Access::rightsCompany(*state.sql, company());
+    } catch (const DbError &error) {
+        showServerError(error);
+        return;
+    }
+    frmAcessos editor(login, rightsCompany, this);
+    editor.exec();
 }
 
 } // namespace Zv::Ui

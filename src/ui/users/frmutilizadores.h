@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QTreeWidget;
 
 namespace Zv::Ui {
 
-// The server's logins with their kind and companies; add, change and delete users.
+// The server's logins with their kind and companies; add, change and delete users, and edit a
+// user's access rights in a company.
 class frmUtilizadores : public QDialog
 {
     Q_OBJECT
@@ -22,11 +24,18 @@ public:
     void addUser();
     void changeUser();
     void deleteUser();
+    // The rights editor for the selected login in the chosen company.
+    void editRights();
+
+    // The company whose rights are edited (a code; empty when there are no companies).
+    QString company() const;
+    void setCompany(const QString &code);
 
 private:
     QString refusal(Users::Action action, const QString &target) const;
 
     QTreeWidget *m_list;
+    QComboBox *m_company;
 };
 
 } // namespace Zv::Ui

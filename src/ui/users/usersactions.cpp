@@ -13,6 +13,7 @@
 #include "ui/db/frmbackmultiple.h"
 #include "ui/db/servererror.h"
 #include "ui/db/verification.h"
+#include "ui/tables/prompts.h"
 #include "ui/users/catalogue.h"
 #include "ui/users/frmalterapassword.h"
 #include "ui/users/frmcopiautilizador.h"
@@ -81,6 +82,12 @@ void runDialog(QWidget *parent)
     dialog.exec();
 }
 
+// The table screens ask their hook whether a button may be used: the login's access rights.
+const bool tableRights = [] {
+    accessHook() = [](const QString &form, const QString &control) { return Rights::allowed(form, control); };
+    return true;
+}();
+
 // Main window.
 const MenuRegistration changePassword(QStringLiteral("mnuMudaPass"),
                                       [](WMenu &window) { runDialog<frmAlteraPassword>(&window); });
@@ -89,8 +96,12 @@ const MenuRegistration deleteCompanyRights(QStringLiteral("mnuEliAcc"),
                                            [](WMenu &) { deleteRights(mainMod().companyCode); });
 
 // Company list.
-const CompanyListRegistration users(QStringLiteral("utiliz"),
-                                    [](FrmSelEmpresas &list) { runDialog<frmUtilizadores>(&list); });
+const CompanyListRegistration users(QStringLiteral("utiliz"), [](FrmSelEmpresas &list) {
+    frmUtilizadores dialog(&list);
+    if (const auto entry = list.selectedCompany())
+        dialog.setCompany(entry->company.code);
+    dialog.exec();
+});
 const CompanyListRegistration copyUsers(QStringLiteral("mnuCopyUtil"),
                                         [](FrmSelEmpresas &list) { runDialog<frmCopiaUtilizador>(&list); });
 const CompanyListRegistration createBaseFromList(QStringLiteral("mnuCriaAcc"),

@@ -160,6 +160,54 @@ TEST_P(UsersTest, RestrictedUserSeesItsCompaniesAndIsRefusedADeniedButton)
     EXPECT_EQ(Users::remove(sql(), clerk), Users::kMsgDeleteFailed);
 }
 
+// The company screen's list of users: who of the logins of some companies enters the company.
+TEST_P(UsersTest, CompanyScreenDecidesWhoEntersTheCompany)
+{
+    for (const QString code : {QStringLiteral("1"), QStringLiteral("2")})
+        ASSERT_EQ(Companies::create(sql(), {code, QStringLiteral("Empresa ") + code, false, true}, QStringLiteral("t")),
+                  QString());
+    EDiv::AccGetBotoes(sql(), Access::kBaseLogin, Access::kBaseCompany, QStringLiteral("frmTabFaltas"),
+                       Access::formKey(QStringLiteral("frmTabFaltas")), QStringLiteral("Faltas"),
+                       {{QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar")}});
+    EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
+    Users::User user;
+    user.login = newLogin("co");
+    user.allDatabases = false;
+    user.companies = {QStringLiteral("1")};
+    ASSERT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), QString());
+    const Access::Subject clerk = Access::subjectFor(sql(), user.login);
+    // With a base set, a new user enters its companies at once.
+    EXPECT_TRUE(Access::enterCompany(sql(), clerk, QStringLiteral("1")).allowed);
+
+    auto entry = [&](const QString &code, const QString &login) {
+        for (const Users::CompanyLogin &row : Users::companyLogins(sql(), code))
+            if (row.login.compare(login, Qt::CaseInsensitive) == 0)
+                return row;
+        return Users::CompanyLogin{};
+    };
+    const QString me = sql().engine().authenticate(admin());
+    EXPECT_TRUE(entry(QStringLiteral("2"), me).allDatabases);
+    Users::CompanyLogin row = entry(QStringLiteral("2"), user.login);
+    ASSERT_EQ(row.login, user.login);
+    EXPECT_FALSE(row.allDatabases);
+    EXPECT_FALSE(row.allowed);
+
+    row.allowed = true;
+    Users::setCompanyLogins(sql(), QStringLiteral("2"), {row});
+    EXPECT_EQ(codes(Companies::visibleTo(sql(), user.login)), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(opens(user.login, QStringLiteral("pw"), QStringLiteral("Zelvoranta2")));
+    EXPECT_TRUE(Access::enterCompany(sql(), clerk, QStringLiteral("2")).allowed);
+
+    row = entry(QStringLiteral("1"), user.login);
+    EXPECT_TRUE(row.allowed);
+    row.allowed = false;
+    Users::setCompanyLogins(sql(), QStringLiteral("1"), {row});
+    EXPECT_EQ(codes(Companies::visibleTo(sql(), user.login)), QStringList{QStringLiteral("2")});
+    EXPECT_FALSE(opens(user.login, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
+    EXPECT_EQ(Access::countRows(sql(), user.login, QStringLiteral("1")), 0);
+    EXPECT_GT(Access::countRows(sql(), user.login, QStringLiteral("2")), 0);
+}
+
 TEST_P(UsersTest, AllCompaniesWithoutAccessToTheDatabaseStillCannotOpenIt)
 {
     addCompanies({QStringLiteral("1")});

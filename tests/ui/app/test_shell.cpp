@@ -189,7 +189,7 @@ TEST_P(Shell, LoginCompanyListMainWindowAndBack)
     EXPECT_EQ(state.companiesList, QStringLiteral("1:1 - Alfa Têxteis, Lda;7:7 - Beta;"));
     // The administrator may switch a company to queries only; the others wait for their screens.
     EXPECT_TRUE(companies->adminAction(QStringLiteral("mnubloq"))->isEnabled());
-    EXPECT_FALSE(companies->adminAction(QStringLiteral("repdb"))->isEnabled());
+    EXPECT_FALSE(companies->adminAction(QStringLiteral("mnutransfemp"))->isEnabled());
     for (const QString &name : FrmSelEmpresas::adminActionNames())
         EXPECT_TRUE(companies->adminAction(name)) << name.toStdString();
     shoot(companies, QStringLiteral("03-companies"));

@@ -9,8 +9,10 @@
 #include "users/accessrights.h"
 #include "users/users.h"
 
+#include "ui/app/wmenu.h"
 #include "ui/db/frmbackmultiple.h"
 #include "ui/db/frmbackrestoredb.h"
+#include "ui/users/companyusers.h"
 #include "ui/users/frmacessos.h"
 #include "ui/users/frmalterapassword.h"
 #include "ui/users/frmcriautilizador.h"
@@ -18,6 +20,8 @@
 #include "ui/users/frmutilizadores.h"
 #include "ui/users/rights.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -26,7 +30,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
 
 using namespace Zv;
 using namespace Zv::Ui;
@@ -58,6 +65,17 @@ void type(QWidget *parent, const char *name, const QString &text)
 void click(QWidget *parent, const char *name)
 {
     QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
+}
+
+// Runs answer on the next modal window (a dialog opened with exec()).
+void whenModal(std::function<void(QWidget *)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            answer(modal);
+        else
+            whenModal(answer);
+    });
 }
 
 } // namespace
@@ -329,3 +347,79 @@ TEST_P(UserScreens, BackupOfTheChosenCompaniesAndRestoreWithItsQuestions)
 }
 
 ZV_DB_TEST_SUITE(UserScreens);
+
+// The base set of two screens; a user of company 1 then gets it at once.
+TEST_P(UserScreens, MainWindowMenusFollowTheLoginsRights)
+{
+    for (const char *form : {"frmLogGeral", "frmAlteraPassword"})
+        EDiv::AccGetBotoes(sql(), Access::kBaseLogin, Access::kBaseCompany, QString::fromLatin1(form),
+                           Access::formKey(QString::fromLatin1(form)), QString::fromLatin1(form), {});
+    EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
+    const QString clerk = createUser({QStringLiteral("1")});
+    QList<Access::Item> items = Access::load(sql(), clerk, QStringLiteral("1"));
+    ASSERT_EQ(items.size(), 3);
+    for (Access::Item &item : items)
+        item.allowed = item.key != Access::formKey(QStringLiteral("frmLogGeral"));
+    Access::save(sql(), clerk, QStringLiteral("1"), items);
+
+    as(clerk, QStringLiteral("pw"));
+    MainMod &state = mainMod();
+    state.clockMode = false;
+    state.companyDbName = companyDatabaseName(QStringLiteral("1"));
+    auto main = std::make_unique<WMenu>();
+    EXPECT_FALSE(state.admin);
+    EXPECT_FALSE(main->menuItem(QStringLiteral("mnuLogGeral"))->isEnabled());
+    EXPECT_TRUE(main->menuItem(QStringLiteral("mnuMudaPass"))->isEnabled());
+    EXPECT_FALSE(main->menuItem(QStringLiteral("mnuCriaAcessosBase"))->isEnabled()); // administrators only
+    main.reset();
+    state.companyCode.clear();
+    state.companyDbName.clear();
+}
+
+// The rights editor from the user list, and the company screen's users.
+TEST_P(UserScreens, RightsReachedFromTheUserListAndTheCompanyScreen)
+{
+    EDiv::AccGetBotoes(sql(), Access::kBaseLogin, Access::kBaseCompany, QStringLiteral("frmTabFaltas"),
+                       Access::formKey(QStringLiteral("frmTabFaltas")), QStringLiteral("Faltas"),
+                       {{QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar")}});
+    EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
+    const QString clerk = createUser({QStringLiteral("2")}); // company 2 takes company 1's rights
+
+    frmUtilizadores list;
+    list.setCompany(QStringLiteral("2"));
+    EXPECT_EQ(list.company(), QStringLiteral("2"));
+    list.selectLogin(clerk);
+    QString title;
+    int screens = 0;
+    whenModal([&](QWidget *modal) {
+        title = modal->windowTitle();
+        screens = child<QTreeWidget>(modal, "tvwAcessos")->topLevelItemCount();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    click(&list, "cmdAcessos");
+    EXPECT_EQ(title, QStringLiteral("Acessos ao Programa do Utilizador ( ") + clerk + QStringLiteral(" )"));
+    EXPECT_EQ(screens, 2); // the program and Faltas, from the principal company's rows
+
+    // The company screen: the clerk no longer enters company 2.
+    CompanyUsersPanel panel;
+    panel.setCompany(QStringLiteral("2"));
+    const auto found = panel.list()->findItems(clerk, Qt::MatchFixedString);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first()->checkState(0), Qt::Checked);
+    found.first()->setCheckState(0, Qt::Unchecked);
+    ASSERT_TRUE(panel.save(QStringLiteral("2")));
+    const auto visible = Companies::visibleTo(sql(), clerk);
+    ASSERT_TRUE(visible);
+    EXPECT_TRUE(visible->isEmpty());
+
+    // Its rights in company 1 are deleted after the question.
+    panel.setCompany(QStringLiteral("1"));
+    panel.selectLogin(clerk);
+    ASSERT_GT(Access::countRows(sql(), clerk, QStringLiteral("1")), 0);
+    m_answers = {2};
+    click(&panel, "cmdEliAcessos");
+    EXPECT_GT(Access::countRows(sql(), clerk, QStringLiteral("1")), 0);
+    click(&panel, "cmdEliAcessos");
+    EXPECT_EQ(m_questions.last(), QStringLiteral("Eliminar Acessos do Utilizador Selec.?"));
+    EXPECT_EQ(Access::countRows(sql(), clerk, QStringLiteral("1")), 0);
+}
