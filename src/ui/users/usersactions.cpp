@@ -6,6 +6,7 @@
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "users/accessrights.h"
+#include "users/users.h"
 
 #include "ui/app/frmselempresas.h"
 #include "ui/app/menuregistry.h"
@@ -33,11 +34,21 @@ bool confirmed(const QString &question)
     return mainMod().showAlert(question, {QStringLiteral("Sim"), QStringLiteral("Não")}) == 1;
 }
 
+// The menus offer these to administrators only; asked again here, as the commands do.
+bool administrator()
+{
+    MainMod &state = mainMod();
+    if (state.admin)
+        return true;
+    state.showMessage(MessageKind::Warning, Users::kMsgNoPermission);
+    return false;
+}
+
 // The base set from every screen the program knows and the main window's actions.
 void rebuildBaseSet()
 {
     MainMod &state = mainMod();
-    if (!state.sql)
+    if (!state.sql || !administrator())
         return;
     QList<std::function<QWidget *()>> screens;
     QSet<QString> withScreen;
@@ -66,7 +77,7 @@ void rebuildBaseSet()
 void deleteRights(const QString &company)
 {
     MainMod &state = mainMod();
-    if (!state.sql || !confirmed(kConfirmDeleteRights))
+    if (!state.sql || !administrator() || !confirmed(kConfirmDeleteRights))
         return;
     try {
         EDiv::AccApagaTodososAcessos(*state.sql, Access::kAll, company);

@@ -15,6 +15,7 @@
 #include "ui/users/companyusers.h"
 #include "ui/users/frmacessos.h"
 #include "ui/users/frmalterapassword.h"
+#include "ui/users/frmcopiautilizador.h"
 #include "ui/users/frmcriautilizador.h"
 #include "ui/users/frmrequestpassword.h"
 #include "ui/users/frmutilizadores.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -422,4 +424,50 @@ TEST_P(UserScreens, RightsReachedFromTheUserListAndTheCompanyScreen)
     click(&panel, "cmdEliAcessos");
     EXPECT_EQ(m_questions.last(), QStringLiteral("Eliminar Acessos do Utilizador Selec.?"));
     EXPECT_EQ(Access::countRows(sql(), clerk, QStringLiteral("1")), 0);
+}
+
+// What a person sees, saved when ZV_SCREENSHOTS names a folder (run under Xvfb to look).
+TEST_P(UserScreens, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOTS");
+    if (folder.isEmpty() || isPostgres())
+        GTEST_SKIP() << "ZV_SCREENSHOTS names the folder of the pictures";
+    QDir().mkpath(folder);
+    EDiv::AccGetBotoes(sql(), Access::kBaseLogin, Access::kBaseCompany, QStringLiteral("frmTabFaltas"),
+                       Access::formKey(QStringLiteral("frmTabFaltas")), QStringLiteral("Faltas"),
+                       {{QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar")},
+                        {QStringLiteral("cmdGravar"), QStringLiteral("Gravar")}});
+    EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
+    const QString clerk = createUser({QStringLiteral("2")});
+    createUser({});
+    const auto shoot = [&](QWidget *screen, const char *name) {
+        screen->show();
+        QApplication::processEvents();
+        screen->grab().save(QDir(folder).filePath(QStringLiteral("users-%1.png").arg(QLatin1String(name))));
+        screen->hide();
+    };
+    frmUtilizadores list;
+    list.setCompany(QStringLiteral("2"));
+    list.selectLogin(clerk);
+    shoot(&list, "list");
+    frmCriaUtilizador editor(clerk);
+    shoot(&editor, "user");
+    frmCriaUtilizador fresh;
+    shoot(&fresh, "new-user");
+    frmAcessos rights(clerk, QStringLiteral("1"));
+    rights.tree()->expandAll();
+    shoot(&rights, "rights");
+    CompanyUsersPanel panel;
+    panel.setCompany(QStringLiteral("2"));
+    shoot(&panel, "company-users");
+    frmAlteraPassword password;
+    shoot(&password, "password");
+    frmCopiaUtilizador copy;
+    shoot(&copy, "copy");
+    frmRequestPassword prompt(false);
+    shoot(&prompt, "credentials");
+    frmBackMultiple backup;
+    shoot(&backup, "backup");
+    frmBackRestoreDB restore;
+    shoot(&restore, "restore");
 }
