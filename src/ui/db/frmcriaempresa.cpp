@@ -4,6 +4,8 @@
 #include "db/companies.h"
 #include "db/dberror.h"
 
+#include "ui/users/companyusers.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -50,6 +52,9 @@ frmCriaEmpresa::frmCriaEmpresa(const QString &code, QWidget *parent)
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    m_users = new CompanyUsersPanel(this);
+    m_users->setCodeSource([this] { return this->code(); });
+    layout->addWidget(m_users, 1);
     layout->addLayout(buttons);
 
     connect(m_save, &QPushButton::clicked, this, &frmCriaEmpresa::save);
@@ -71,6 +76,7 @@ frmCriaEmpresa::frmCriaEmpresa(const QString &code, QWidget *parent)
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());
     }
+    m_users->setCompany(m_new ? QString() : code);
 }
 
 QString frmCriaEmpresa::code() const
@@ -101,6 +107,7 @@ void frmCriaEmpresa::save()
         state.showMessage(MessageKind::Warning, refusal, QStringLiteral("Atenção:"));
         return;
     }
+    m_users->save(company.code);
     accept();
 }
 

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace Zv::Ui {
 
+class CompanyUsersPanel;
+
 // Company record: code, name, principal and independent access rights. New companies get the
 // proposed code; changing a company keeps its code. Saving creates (database, catalog, upgrade,
 // registration) or changes the company; refusals are shown and the screen stays.
@@ -29,6 +31,7 @@ private:
     QCheckBox *m_principal;
     QCheckBox *m_independent;
     QPushButton *m_save;
+    CompanyUsersPanel *m_users; // who enters the company, and their rights in it
 };
 
 } // namespace Zv::Ui
