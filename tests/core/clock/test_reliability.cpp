@@ -140,9 +140,12 @@ TEST_P(PunchReliability, FailureMidPunchLeavesNothingHalfWritten)
         });
         // The punch's session is the one waiting on the holder.
         const int holderPid = Sql::scalar(held, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        // Company connections act as the database's owner role; ending another session takes the
+        // server login itself.
+        const QSqlDatabase server = sql().database(QStringLiteral("postgres"));
         int killed = 0;
         for (int i = 0; i < 200 && killed == 0; ++i) {
-            QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            QSqlQuery q = Sql::exec(server, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                                        "WHERE ? = ANY(pg_blocking_pids(pid))"),
                                     {holderPid});
             while (q.next())
