@@ -284,20 +284,11 @@ MarcacaoResult insertResolved(const QSqlDatabase &db, const MarcacaoArgs &a, con
         result.alreadyStored = true;
         return result;
     }
-    const PunchContext &c = a.context;
     MovHorarioArgs p;
     p.NumRegisto = a.NumRegisto;
     p.Modo = a.Modo;
     p.Empregado = a.Empregado;
-    p.Data = c.DataReg;
-    p.Hora = c.HoraReg;
-    p.TipoHorario = c.TipoHorario;
-    p.TipoHorarioDesc = c.DescTipoHorario;
-    p.HoraIniPeriodo = c.HoraIni;
-    p.HoraFimPeriodo = c.HoraFim;
-    p.DataIniPeriodo = c.DataIni;
-    p.DataFimPeriodo = c.DataFim;
-    p.DescPeriodo = c.DescPeriodo;
+    Procedures::setPeriodo(p, a.context);
     p.EntraSai = a.EntraSai;
     p.DescManual = a.DescManual;
     p.TipoRegisto = a.TipoRegisto;
@@ -311,11 +302,6 @@ MarcacaoResult insertResolved(const QSqlDatabase &db, const MarcacaoArgs &a, con
     p.Invalido = a.Invalido;
     p.EliminadoEliminado = a.EliminadoEliminado;
     p.Utilizador = a.Utilizador;
-    p.AtrasoPermitido = c.AtrasoPermitido;
-    p.IntervaloPermitido = c.IntervaloPermitido;
-    p.DateIniPeriodo = c.DateIniPeriodo;
-    p.DateFimPeriodo = c.DateFimPeriodo;
-    p.DateRegisto = c.DateRegisto;
     p.TQ_NodeAppID = a.TQ_NodeAppID;
     // The GUID goes in with the row: both or neither are written.
     p.GUID = EDiv::GetGUID();

@@ -275,6 +275,24 @@ int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorario
 
 } // namespace
 
+void setPeriodo(MovHorarioArgs &p, const TipoHorarioOut &c)
+{
+    p.Data = c.DataReg;
+    p.Hora = c.HoraReg;
+    p.TipoHorario = c.TipoHorario;
+    p.TipoHorarioDesc = c.DescTipoHorario;
+    p.HoraIniPeriodo = c.HoraIni;
+    p.HoraFimPeriodo = c.HoraFim;
+    p.DataIniPeriodo = c.DataIni;
+    p.DataFimPeriodo = c.DataFim;
+    p.DescPeriodo = c.DescPeriodo;
+    p.AtrasoPermitido = c.AtrasoPermitido;
+    p.IntervaloPermitido = c.IntervaloPermitido;
+    p.DateIniPeriodo = c.DateIniPeriodo;
+    p.DateFimPeriodo = c.DateFimPeriodo;
+    p.DateRegisto = c.DateRegisto;
+}
+
 qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &a)
 {
     const SqlDialect dialect = SqlDialect::forConnection(db);

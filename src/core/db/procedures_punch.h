@@ -67,6 +67,9 @@ struct TQLogArgs
 
 namespace Procedures {
 
+// The date, time and schedule period of a punch, from what GetHorarioMarcacao settled.
+void setPeriodo(MovHorarioArgs &p, const TipoHorarioOut &c);
+
 // Direction of the employee's next punch: "S" when the latest live punch of that date, or of the
 // period whose window holds dataRegisto, is an entry; "E" otherwise.
 QString GetEntraSai(const QSqlDatabase &db, const QString &empregado, const QString &data,

@@ -9,6 +9,7 @@
 #include "reports/inconsistenciasreport.h"
 #include "ui/app/menuregistry.h"
 #include "ui/app/wmenu.h"
+#include "ui/users/rights.h"
 #include "ui/widgets/dateedit.h"
 
 #include <QApplication>
@@ -260,6 +261,8 @@ Processing::Inconsistencia *frmCheckInconsistencias::seleccionada()
 
 QString frmCheckInconsistencias::justificar()
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdJustificar")))
+        return Access::kMsgDenied;
     Processing::Inconsistencia *l = seleccionada();
     if (!l)
         return aviso(QStringLiteral("Tem que Seleccionar uma Inconsistência!"));
@@ -292,6 +295,8 @@ QString frmCheckInconsistencias::justificar()
 
 QString frmCheckInconsistencias::retirarJustificacao()
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdRetirarJustificacao")))
+        return Access::kMsgDenied;
     Processing::Inconsistencia *l = seleccionada();
     if (!l)
         return aviso(QStringLiteral("Tem que Seleccionar uma Inconsistência!"));
@@ -314,6 +319,8 @@ QString frmCheckInconsistencias::retirarJustificacao()
 
 QString frmCheckInconsistencias::imprimir(int onde)
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdImprimir")))
+        return Access::kMsgDenied;
     MainMod &state = mainMod();
     if (m_linhas.empty())
         return aviso(QStringLiteral("Não Existem Registos a Imprimir!"),
@@ -343,7 +350,8 @@ const Ui::MainWindowHookRegistration aoArrancar(
     QStringLiteral("inconsistencias"),
     {[](Ui::WMenu &janela) {
          const MainMod &state = mainMod();
-         if (state.clockMode || state.companyDbName.isEmpty() || !state.sql)
+         if (state.clockMode || state.companyDbName.isEmpty() || !state.sql
+             || !Ui::Rights::allowed(QStringLiteral("frmCheckInconsistencias")))
              return;
          auto ecra = std::make_unique<frmCheckInconsistencias>();
          if (ecra->procura() > 0)

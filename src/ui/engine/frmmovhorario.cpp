@@ -6,7 +6,11 @@
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "engine/enginetime.h"
+#include "engine/processingpunch.h"
+#include "app/eventlog.h"
 #include "ui/app/menuregistry.h"
+#include "ui/users/catalogue.h"
+#include "ui/users/rights.h"
 #include "ui/engine/frmmovhorarioproc.h"
 #include "ui/schedules/frmmarcaexcepcao.h"
 #include "ui/widgets/optionlistbox.h"
@@ -462,6 +466,9 @@ QStringList frmMovHorario::empregadosListados() const
 
 void frmMovHorario::processa(bool horasExtra)
 {
+    if (!Ui::Rights::check(this, horasExtra ? QStringLiteral("cmdProcHorasExtra")
+                                            : QStringLiteral("cmdProcFaltas")))
+        return;
     const int escolha = mainMod().showAlert(QStringLiteral("Pretende Processar:"),
                                             {QStringLiteral("Para o Empregado Seleccionado"),
                                              QStringLiteral("Para Todos os Empregados"),
@@ -520,6 +527,8 @@ std::unique_ptr<QDialog> frmMovHorario::preparaProcessamento(bool horasExtra, bo
 
 void frmMovHorario::abreDia(const QString &data)
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdPropriedadesDia")))
+        return;
     const QString msg = mostraDia(data);
     if (!msg.isEmpty()) {
         mainMod().showMessage(MessageKind::Information, msg);
@@ -559,8 +568,14 @@ frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empreg
     m_reenquadra->setObjectName(QStringLiteral("chkReenquadraMarcacoes"));
     raiz->addWidget(m_reenquadra);
     auto *botoes = new QHBoxLayout;
+    auto *cmdAdicionar = new QPushButton(QStringLiteral("Adicionar"), this);
+    cmdAdicionar->setObjectName(QStringLiteral("cmdAdicionar"));
+    auto *cmdAlterar = new QPushButton(QStringLiteral("Alterar"), this);
+    cmdAlterar->setObjectName(QStringLiteral("cmdAlterar"));
     auto *cmdEliminar = new QPushButton(QStringLiteral("Eliminar"), this);
     cmdEliminar->setObjectName(QStringLiteral("cmdEliminar"));
+    botoes->addWidget(cmdAdicionar);
+    botoes->addWidget(cmdAlterar);
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
     fechar->setObjectName(QStringLiteral("cmdFechar"));
     botoes->addWidget(cmdEliminar);
@@ -577,11 +592,22 @@ frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empreg
     botoes->addWidget(fechar);
     raiz->addLayout(botoes);
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdEliminar, &QPushButton::clicked, this, [this] {
-        const QString msg = eliminar(true);
-        if (!msg.isEmpty())
-            mainMod().showMessage(MessageKind::Warning, msg, Processing::kTituloRecusa);
+    using Processing::Accao;
+    connect(cmdAdicionar, &QPushButton::clicked, this, [this] {
+        QString hora, entraSai = QStringLiteral("E"), descricao;
+        if (podeFazer(Accao::Adicionar)
+            && editaMarcacao(QStringLiteral("Adicionar Marcação"), hora, entraSai, descricao))
+            mostraRecusa(adicionar(hora, entraSai, descricao));
     });
+    connect(cmdAlterar, &QPushButton::clicked, this, [this] {
+        if (!podeFazer(Accao::Alterar))
+            return;
+        const CMovsPonto *m = seleccionada();
+        QString hora = m->Hora, entraSai = m->Tipo, descricao = m->Descricao;
+        if (editaMarcacao(QStringLiteral("Alterar Marcação"), hora, entraSai, descricao))
+            mostraRecusa(alterar(hora, entraSai, descricao));
+    });
+    connect(cmdEliminar, &QPushButton::clicked, this, [this] { mostraRecusa(eliminar(true)); });
     carrega();
 }
 
@@ -672,31 +698,167 @@ const CMovsPonto *frmMovHorarioPropriedadesDia::seleccionada() const
     return nullptr;
 }
 
+QString frmMovHorarioPropriedadesDia::recusa(Processing::Accao accao) const
+{
+    using namespace Processing;
+    static const QString botoes[] = {QStringLiteral("cmdAdicionar"), QStringLiteral("cmdAlterar"),
+                                     QStringLiteral("cmdEliminar")};
+    if (!Ui::Rights::allowed(objectName(), botoes[static_cast<int>(accao)]))
+        return Access::kMsgDenied;
+    QString msg = accao == Accao::Adicionar ? QString() : recusaSeleccao(seleccionada(), accao);
+    if (msg.isEmpty())
+        msg = recusaCorreccao(companyDb(), m_empregado, m_data, accao);
+    return msg;
+}
+
+bool frmMovHorarioPropriedadesDia::podeFazer(Processing::Accao accao)
+{
+    try {
+        const QString msg = recusa(accao);
+        mostraRecusa(msg);
+        return msg.isEmpty();
+    } catch (const DbError &e) {
+        mostraErro(this, e);
+        return false;
+    }
+}
+
+void frmMovHorarioPropriedadesDia::mostraRecusa(const QString &msg)
+{
+    if (!msg.isEmpty())
+        mainMod().showMessage(MessageKind::Warning, msg,
+                              msg == Access::kMsgDenied ? QString() : Processing::kTituloRecusa);
+}
+
 QString frmMovHorarioPropriedadesDia::eliminar(bool confirmar)
 {
     using namespace Processing;
-    const CMovsPonto *m = seleccionada();
-    QString msg = recusaSeleccao(m, Accao::Eliminar);
     try {
-        if (msg.isEmpty())
-            msg = recusaCorreccao(companyDb(), m_empregado, m_data, Accao::Eliminar);
-        if (!msg.isEmpty())
+        if (const QString msg = recusa(Accao::Eliminar); !msg.isEmpty())
             return msg;
         if (confirmar
             && mainMod().showAlert(QStringLiteral("Pretende Eliminar a Marcação Seleccionada?"),
                                    {QStringLiteral("Sim"), QStringLiteral("Não")})
                    != 1)
             return {};
+        const CMovsPonto *m = seleccionada();
+        const QString hora = m->Hora;
         eliminaMarcacao(companyDb(), m->NumRegisto);
-        if (m_reenquadra->isChecked())
-            if (CHorarioData *d = m_horario->Horario.FindData(m_data))
-                d->ReenquadraMarcacoes(companyDb(), m_empregado);
+        EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccEliminar,
+                        QStringLiteral("Empregado: %1 Data: %2 Hora: %3").arg(m_empregado, m_data, hora),
+                        windowTitle());
+        depoisDeMudar();
     } catch (const DbError &e) {
         mostraErro(this, e);
-        return {};
     }
-    carrega();
     return {};
+}
+
+void frmMovHorarioPropriedadesDia::setReenquadra(bool ligado)
+{
+    m_reenquadra->setChecked(ligado);
+}
+
+void frmMovHorarioPropriedadesDia::depoisDeMudar()
+{
+    if (m_reenquadra->isChecked())
+        if (CHorarioData *d = m_horario->Horario.FindData(m_data))
+            d->ReenquadraMarcacoes(companyDb(), m_empregado);
+    carrega();
+}
+
+namespace {
+
+QString horaValida(const QString &texto)
+{
+    const QTime t = QTime::fromString(texto.trimmed(), QStringLiteral("HH:mm"));
+    return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
+}
+
+} // namespace
+
+QString frmMovHorarioPropriedadesDia::adicionar(const QString &hora, const QString &entraSai,
+                                                const QString &descricao)
+{
+    using namespace Processing;
+    try {
+        QString msg = recusa(Accao::Adicionar);
+        if (msg.isEmpty() && horaValida(hora).isEmpty())
+            msg = kSemHora;
+        if (!msg.isEmpty())
+            return msg;
+        adicionaMarcacao(companyDb(), m_empregado, m_data, horaValida(hora), entraSai, descricao);
+        EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccNovo,
+                        QStringLiteral("Empregado: %1 Data: %2 Hora: %3 %4")
+                            .arg(m_empregado, m_data, horaValida(hora), entraSai),
+                        windowTitle());
+        depoisDeMudar();
+    } catch (const DbError &e) {
+        mostraErro(this, e);
+    }
+    return {};
+}
+
+QString frmMovHorarioPropriedadesDia::alterar(const QString &hora, const QString &entraSai,
+                                              const QString &descricao)
+{
+    using namespace Processing;
+    const CMovsPonto *m = seleccionada();
+    try {
+        QString msg = recusa(Accao::Alterar);
+        if (msg.isEmpty() && horaValida(hora).isEmpty())
+            msg = kSemHora;
+        if (!msg.isEmpty())
+            return msg;
+        const QString antes = m->Hora;
+        alteraMarcacao(companyDb(), m->NumRegisto, horaValida(hora), entraSai, descricao);
+        EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccAlterar,
+                        QStringLiteral("Empregado: %1 Data: %2 Hora: %3 -> %4 %5")
+                            .arg(m_empregado, m_data, antes, horaValida(hora), entraSai),
+                        windowTitle());
+        depoisDeMudar();
+    } catch (const DbError &e) {
+        mostraErro(this, e);
+    }
+    return {};
+}
+
+bool frmMovHorarioPropriedadesDia::editaMarcacao(const QString &titulo, QString &hora,
+                                                 QString &entraSai, QString &descricao)
+{
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("frmMovHorarioMarcacao"));
+    d.setWindowTitle(titulo);
+    auto *form = new QFormLayout(&d);
+    auto *txtHora = new QLineEdit(hora, &d);
+    txtHora->setObjectName(QStringLiteral("txtHora"));
+    txtHora->setInputMask(QStringLiteral("99:99"));
+    auto *tipo = new OptionListBox(&d);
+    tipo->setObjectName(QStringLiteral("eselEntraSai"));
+    tipo->setOptionList(QStringLiteral("E:Entrada;S:Saída;"));
+    tipo->setCurrentKey(entraSai == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("E"));
+    auto *txtDescricao = new QLineEdit(descricao, &d);
+    txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
+    form->addRow(QStringLiteral("Data:"), new QLabel(dataEcra(m_data), &d));
+    form->addRow(QStringLiteral("Hora:"), txtHora);
+    form->addRow(QStringLiteral("Movimento:"), tipo);
+    form->addRow(QStringLiteral("Descrição:"), txtDescricao);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    form->addRow(botoes);
+    connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    connect(botoes, &QDialogButtonBox::accepted, &d, [&] {
+        if (horaValida(txtHora->text()).isEmpty()) {
+            mainMod().showMessage(MessageKind::Warning, Processing::kSemHora);
+            return;
+        }
+        d.accept();
+    });
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    hora = horaValida(txtHora->text());
+    entraSai = tipo->currentKey();
+    descricao = txtDescricao->text();
+    return true;
 }
 
 QStringList frmMovHorarioPropriedadesDia::linhas() const
@@ -710,6 +872,10 @@ QStringList frmMovHorarioPropriedadesDia::linhas() const
 
 namespace {
 const Ui::MenuRegistration menuItem(QStringLiteral("mnuMovHorario"), [] { return new frmMovHorario; });
+// Screens opened from the month view, for the access-rights catalogue.
+const Ui::CatalogueRegistration diaNoCatalogo(QStringLiteral("frmMovHorarioPropriedadesDia"), [] {
+    return new frmMovHorarioPropriedadesDia(QString(), QString());
+});
 } // namespace
 
 } // namespace Zv

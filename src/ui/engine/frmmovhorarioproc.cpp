@@ -5,6 +5,8 @@
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "engine/enginetime.h"
+#include "ui/users/catalogue.h"
+#include "ui/users/rights.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -457,6 +459,8 @@ void frmMovHorarioProcFaltas::celulaMudou(int linha, int coluna)
 
 QString frmMovHorarioProcFaltas::processar()
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdProcessar")))
+        return Access::kMsgDenied;
     const QString msg = executa(
         [&] { return Processing::gravaFaltas(companyDb(), m_linhas, m_pedido.Ano, m_pedido.Mes); });
     preenche();
@@ -465,6 +469,8 @@ QString frmMovHorarioProcFaltas::processar()
 
 QString frmMovHorarioProcFaltas::eliminar(bool confirmar)
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdEliminar")))
+        return Access::kMsgDenied;
     const bool marcadas = std::any_of(m_linhas.begin(), m_linhas.end(),
                                       [](const auto &l) { return l.Gravado && l.Eliminar; });
     if (confirmar && marcadas
@@ -586,6 +592,8 @@ void frmMovHorarioProcHorasExtra::marcaEliminar(int linha, bool marcar)
 
 QString frmMovHorarioProcHorasExtra::processar()
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdProcessar")))
+        return Access::kMsgDenied;
     const QString msg = executa([&] {
         return Processing::gravaHorasExtra(companyDb(), m_linhas, m_pedido.Ano, m_pedido.Mes);
     });
@@ -595,6 +603,8 @@ QString frmMovHorarioProcHorasExtra::processar()
 
 QString frmMovHorarioProcHorasExtra::eliminar(bool confirmar)
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdEliminar")))
+        return Access::kMsgDenied;
     const bool marcadas = std::any_of(m_linhas.begin(), m_linhas.end(),
                                       [](const auto &l) { return l.Gravado && l.Eliminar; });
     if (confirmar && marcadas
@@ -605,5 +615,15 @@ QString frmMovHorarioProcHorasExtra::eliminar(bool confirmar)
     preenche();
     return msg;
 }
+
+namespace {
+// The grids open from the month view: registered for the access-rights catalogue.
+const Ui::CatalogueRegistration faltasNoCatalogo(QStringLiteral("frmMovHorarioProcFaltas"), [] {
+    return new frmMovHorarioProcFaltas({}, {});
+});
+const Ui::CatalogueRegistration extraNoCatalogo(QStringLiteral("frmMovHorarioProcHorasExtra"), [] {
+    return new frmMovHorarioProcHorasExtra({}, {});
+});
+} // namespace
 
 } // namespace Zv

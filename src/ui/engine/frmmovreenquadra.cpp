@@ -6,6 +6,7 @@
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "ui/app/menuregistry.h"
+#include "ui/users/rights.h"
 #include "ui/engine/frmmovhorarioproc.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/optionlistbox.h"
@@ -107,6 +108,8 @@ void frmMovReenquadraMarcacoes::setModo(Processing::Reenquadramento modo)
 
 QString frmMovReenquadraMarcacoes::processar(bool confirmar)
 {
+    if (!Ui::Rights::check(this, QStringLiteral("cmdProcessar")))
+        return Access::kMsgDenied;
     MainMod &state = mainMod();
     const auto recusa = [&](const QString &texto) {
         state.showMessage(MessageKind::Warning, texto);

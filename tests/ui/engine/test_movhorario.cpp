@@ -1,5 +1,6 @@
 #include "core/engine/enginedb.h"
 
+#include "app/mainmod.h"
 #include "ui/engine/frmmovhorario.h"
 
 #include <QApplication>
@@ -44,6 +45,12 @@ protected:
         processado = dia("2024-05-09", {"09:20", "13:00"})[0];
         movIntegra("00001", 1, "2024-05-09", "2024-05-09", "14:00", "18:00", "FD");
         movIntegra("00001", 1, "2024-05-08", "2024-05-08", "", "", "FD");
+        mainMod().sysAdmin = true; // rights are not what these tests look at
+    }
+    void TearDown() override
+    {
+        mainMod().sysAdmin = false;
+        EngineDb::TearDown();
     }
     void screenshot(QWidget &w, const QString &name)
     {

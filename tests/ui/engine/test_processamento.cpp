@@ -1,12 +1,19 @@
 #include "core/engine/enginedb.h"
 
+#include "app/session.h"
+#include "db/databases.h"
+#include "db/sql.h"
 #include "ui/app/menuregistry.h"
+#include "users/accessrights.h"
 #include "ui/engine/frmcheckinconsistencias.h"
 #include "ui/engine/frmmovhorario.h"
 #include "ui/engine/frmmovhorarioproc.h"
 #include "ui/engine/frmmovreenquadra.h"
+#include "ui/widgets/optionlistbox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
@@ -59,9 +66,12 @@ protected:
         mainMod().message = [this](MessageKind, const QString &, const QString &texto) {
             mensagens << texto;
         };
+        mainMod().sysAdmin = true; // the payroll administrator; one test narrows it
     }
     void TearDown() override
     {
+        mainMod().sysAdmin = false;
+        mainMod().loginName.clear();
         mainMod().alert = [](const QString &, const QStringList &) { return 1; };
         mainMod().message = [](MessageKind, const QString &, const QString &) {};
         EngineDb::TearDown();
@@ -331,6 +341,89 @@ TEST_P(ProcessingScreens, InconsistenciesListedJustifiedAndShownAtStart)
     EXPECT_EQ(d.lastText(), "2024-05-14");
     EXPECT_EQ(frmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 1)).firstText(),
               "2024-04-01");
+}
+
+TEST_P(ProcessingScreens, DayDetailAddsAltersAndDeletesAPunchAndRecomputesTheDay)
+{
+    // Monday 6: the morning punched, the afternoon forgotten.
+    manha("00001", "2024-05-06", "09:00", "13:00");
+    frmMovHorarioPropriedadesDia dia("00001", "2024-05-06");
+    ASSERT_NE(dia.dia(), nullptr);
+    EXPECT_EQ(dia.dia()->ResultadoPeriodos, 1);
+
+    EXPECT_EQ(dia.adicionar("", "E", ""), "Não Pode Gravar Sem Indicar a Hora!");
+    EXPECT_EQ(dia.adicionar("14:00", "E", "Esqueceu-se"), "");
+    // The exit through the button and its editor, as the clerk types it.
+    QTimer::singleShot(0, [] {
+        QWidget *editor = QApplication::activeModalWidget();
+        ASSERT_TRUE(editor && editor->objectName() == "frmMovHorarioMarcacao");
+        editor->findChild<QLineEdit *>("txtHora")->setText("17:00");
+        editor->findChild<OptionListBox *>("eselEntraSai")->setCurrentKey("S");
+        editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    dia.findChild<QPushButton *>("cmdAdicionar")->click();
+    EXPECT_TRUE(dia.linhas().contains("  14:00  Entrada"));
+    EXPECT_EQ(dia.dia()->ResultadoPeriodos, 3); // an hour short in the afternoon
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovHorario WHERE Empregado = '00001' "
+                    "AND Data = '2024-05-06' AND Hora = '14:00' AND EntraSai = 'E' "
+                    "AND HoraIniPeriodo = '14:00' AND DescManual = 'Esqueceu-se' "
+                    "AND Proveniencia = 0 AND GUID <> ''"),
+              1);
+
+    const qint64 saida = count("SELECT NumRegisto FROM MovHorario WHERE Empregado = '00001' "
+                               "AND Hora = '17:00'");
+    EXPECT_EQ(dia.alterar("18:00", "S", ""), "Para Alterar, Tem que Seleccionar uma Marcação!");
+    ASSERT_TRUE(dia.selecciona(saida));
+    EXPECT_EQ(dia.alterar("", "S", ""), "Não Pode Gravar Sem Indicar a Hora!");
+    ASSERT_TRUE(dia.selecciona(saida));
+    EXPECT_EQ(dia.alterar("18:00", "S", "Corrigida"), "");
+    EXPECT_TRUE(dia.linhas().contains("  18:00  Saída"));
+    EXPECT_EQ(dia.dia()->ResultadoPeriodos, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovHorario WHERE NumRegisto = ? AND Hora = '18:00' "
+                    "AND DescManual = 'Corrigida' AND NacEventTime LIKE '2024-05-06 18:00:%'",
+                    {saida}),
+              1);
+
+    ASSERT_TRUE(dia.selecciona(saida));
+    EXPECT_EQ(dia.eliminar(false), "");
+    EXPECT_EQ(dia.dia()->ResultadoPeriodos, 2); // an entry without its exit
+
+    // The refusals: a processed day, a blocked employee.
+    movIntegra("00001", 1, "2024-05-06", "2024-05-06", "14:00", "18:00", "FP");
+    EXPECT_EQ(dia.adicionar("18:00", "S", ""),
+              "Não Pode Adicionar Marcações em Dias que já tenham sido alvo de processamento de "
+              "Faltas / Horas Extra/ Integração de Presenças!");
+    frmMovHorarioPropriedadesDia terca("00001", "2024-05-07");
+    Sql::exec(db(), "UPDATE Empregados SET Bloqueado = 1 WHERE Codigo = '00001'");
+    EXPECT_EQ(terca.adicionar("09:00", "E", ""), "Empregado Bloqueado!");
+    screenshot(dia, "frmMovHorarioPropriedadesDia-corrigido.png");
+}
+
+// A clerk whose rights deny adding punches is told so, and nothing is written.
+TEST_P(ProcessingScreens, DeniedCorrectionIsRefused)
+{
+    Databases::ensureConfigDatabase(sql());
+    MainMod &state = mainMod();
+    state.sysAdmin = false;
+    state.loginName = QStringLiteral("escriturario");
+    Sql::exec(sql().database(kConfigDatabase),
+              "INSERT INTO Acessos (Utilizador, Empresa, Chave, Value) VALUES (?, ?, ?, 0)",
+              {state.loginName, Access::rightsCompany(sql(), state.companyCode),
+               Access::controlKey("frmMovHorarioPropriedadesDia", "cmdAdicionar")});
+    frmMovHorarioPropriedadesDia dia("00001", "2024-05-02");
+    bool editorAberto = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *editor = QApplication::activeModalWidget()) {
+            editorAberto = true;
+            editor->close();
+        }
+    });
+    dia.findChild<QPushButton *>("cmdAdicionar")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(editorAberto);
+    EXPECT_EQ(mensagens, QStringList{Access::kMsgDenied});
+    EXPECT_EQ(dia.adicionar("14:00", "E", ""), Access::kMsgDenied);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MovHorario WHERE Empregado = '00001' AND Data = '2024-05-02'"), 2);
 }
 
 TEST_P(ProcessingScreens, ScreensOpenFromTheMainWindowMenu)

@@ -1,0 +1,89 @@
+#include "engine/processingpunch.h"
+
+#include "app/eventlog.h"
+#include "clock/punchservice.h"
+#include "db/procedures_movintegra.h"
+#include "db/procedures_punch.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+
+#include <QSqlQuery>
+
+namespace Zv::Processing {
+
+namespace {
+
+void gravaDescricao(const QSqlDatabase &db, qint64 numRegisto, const QString &descricao)
+{
+    Sql::exec(db, QStringLiteral("UPDATE MovHorario SET DescManual = ? WHERE NumRegisto = ?"),
+              {descricao, numRegisto});
+}
+
+// The event time of a punch moved to another minute: that minute's next free second.
+QString eventoNoMinuto(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                       const QString &hora, qint64 numRegisto)
+{
+    const QString minuto = data + QLatin1Char(' ') + hora + QLatin1Char(':');
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("SELECT NacEventTime FROM MovHorario WHERE Empregado = ? "
+                                           "AND NacEventTime LIKE ? AND NumRegisto <> ?"),
+                            {empregado, minuto + QLatin1Char('%'), numRegisto});
+    int maior = 0;
+    while (q.next())
+        maior = std::max(maior, q.value(0).toString().mid(17, 2).toInt());
+    return minuto + QStringLiteral("%1").arg(std::min(maior + 1, 59), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+qint64 adicionaMarcacao(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                        const QString &hora, const QString &entraSai, const QString &descricao)
+{
+    TransactionGuard tx(db);
+    Clock::MarcacaoArgs a;
+    a.Empregado = empregado;
+    Clock::GetHorarioMarcacao(db, empregado, data, hora, entraSai, 0, a.context);
+    a.EntraSai = entraSai;
+    a.DescManual = descricao;
+    a.Proveniencia = 0; // "Manual"
+    a.Utilizador = utilizadorActual();
+    const Clock::MarcacaoResult r = Clock::InsertMarcacao(db, a, Clock::workstationName());
+    gravaDescricao(db, r.NumRegisto, descricao);
+    tx.commit();
+    return r.NumRegisto;
+}
+
+void alteraMarcacao(const QSqlDatabase &db, qint64 numRegisto, const QString &hora,
+                    const QString &entraSai, const QString &descricao)
+{
+    TransactionGuard tx(db);
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("SELECT Empregado, Data, TipoRegisto, Eliminado, Encerrado, "
+                                           "Forcado FROM MovHorario WHERE NumRegisto = ?"),
+                            {numRegisto});
+    if (!q.next())
+        return;
+    MovHorarioArgs p;
+    p.Modo = QStringLiteral("A");
+    p.NumRegisto = numRegisto;
+    p.Empregado = q.value(0).toString();
+    p.Data = q.value(1).toString();
+    p.TipoRegisto = q.value(2).toInt();
+    p.Eliminado = q.value(3).toInt();
+    p.Encerrado = q.value(4).toInt();
+    p.Forcado = q.value(5).toInt();
+    q.clear();
+    Clock::PunchContext c;
+    // The punch's own row is left out of the open period an exit may close.
+    Clock::GetHorarioMarcacao(db, p.Empregado, p.Data, hora, entraSai, numRegisto, c);
+    Procedures::setPeriodo(p, c);
+    p.EntraSai = entraSai;
+    p.Utilizador = utilizadorActual();
+    Procedures::InsertMovHorario(db, p);
+    Sql::exec(db, QStringLiteral("UPDATE MovHorario SET NacEventTime = ? WHERE NumRegisto = ?"),
+              {eventoNoMinuto(db, p.Empregado, p.Data, p.Hora, numRegisto), numRegisto});
+    gravaDescricao(db, numRegisto, descricao);
+    tx.commit();
+}
+
+} // namespace Zv::Processing

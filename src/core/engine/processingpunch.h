@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace Zv::Processing {
+
+// Punch corrections of the day detail; the refusals (processed day, blocked employee, what is
+// selected) are checked before these run. Database failures throw DbError.
+
+inline const QString kSemHora = QStringLiteral("Não Pode Gravar Sem Indicar a Hora!");
+
+// A punch typed by the user for the day, registered through the registration service (its
+// period settled as the clock settles it, entered by hand), with its description.
+qint64 adicionaMarcacao(const QSqlDatabase &db, const QString &empregado, const QString &data,
+                        const QString &hora, const QString &entraSai, const QString &descricao);
+// A punch's new time, direction and description, written in the procedure's update mode with
+// its period settled again; its event time moves to the new minute so the day keeps its order.
+void alteraMarcacao(const QSqlDatabase &db, qint64 numRegisto, const QString &hora,
+                    const QString &entraSai, const QString &descricao);
+
+} // namespace Zv::Processing
