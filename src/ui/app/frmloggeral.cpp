@@ -32,13 +32,6 @@ QString screenDate(const QString &stored)
     return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : stored;
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
@@ -103,12 +96,12 @@ frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_list, 1);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *searchButton = button(this, QStringLiteral("cmdProcurar"), QStringLiteral("Procurar"));
-    QPushButton *printButton = button(this, QStringLiteral("cmdImprimir"), QStringLiteral("Imprimir"));
-    m_delete = button(this, QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"));
+    QPushButton *searchButton = namedButton(this, QStringLiteral("cmdProcurar"), QStringLiteral("Procurar"));
+    QPushButton *printButton = namedButton(this, QStringLiteral("cmdImprimir"), QStringLiteral("Imprimir"));
+    m_delete = namedButton(this, QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"));
     m_delete->setEnabled(false);
     m_delete->setToolTip(QStringLiteral("Elimina os registos listados"));
-    QPushButton *closeButton = button(this, QStringLiteral("cmdFechar"), QStringLiteral("Fechar"));
+    QPushButton *closeButton = namedButton(this, QStringLiteral("cmdFechar"), QStringLiteral("Fechar"));
     buttons->addWidget(searchButton);
     buttons->addWidget(printButton);
     buttons->addWidget(m_delete);

@@ -11,6 +11,7 @@
 #include "ui/app/wmenu.h"
 #include "ui/users/rights.h"
 #include "ui/widgets/dateedit.h"
+#include "ui/widgets/formhelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,10 +124,7 @@ frmCheckInconsistencias::frmCheckInconsistencias(QWidget *parent) : QWidget(pare
 
     auto *botoes = new QHBoxLayout;
     const auto botao = [&](const char *nome, const QString &texto) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        botoes->addWidget(b);
-        return b;
+        return namedButton(this, QString::fromLatin1(nome), texto, botoes);
     };
     QPushButton *cmdJustificar = botao("cmdJustificar", QStringLiteral("Justificar"));
     QPushButton *cmdRetirar = botao("cmdRetirarJustificacao", QStringLiteral("Retirar Justificação"));

@@ -1,5 +1,6 @@
 #include "ui/engine/frmmovhorario.h"
 
+#include "app/eventlog.h"
 #include "app/mainmod.h"
 #include "app/periodomes.h"
 #include "db/csql.h"
@@ -7,12 +8,13 @@
 #include "db/sql.h"
 #include "engine/enginetime.h"
 #include "engine/processingpunch.h"
-#include "app/eventlog.h"
+
 #include "ui/app/menuregistry.h"
-#include "ui/users/catalogue.h"
-#include "ui/users/rights.h"
 #include "ui/engine/frmmovhorarioproc.h"
 #include "ui/schedules/frmmarcaexcepcao.h"
+#include "ui/users/catalogue.h"
+#include "ui/users/rights.h"
+#include "ui/widgets/formhelpers.h"
 #include "ui/widgets/optionlistbox.h"
 
 #include <QCheckBox>
@@ -244,10 +246,7 @@ frmMovHorario::frmMovHorario(QWidget *parent) : QWidget(parent)
 
     auto *botoes = new QHBoxLayout;
     const auto botao = [&](const char *nome, const QString &texto) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        botoes->addWidget(b);
-        return b;
+        return namedButton(this, QString::fromLatin1(nome), texto, botoes);
     };
     QPushButton *filtro = botao("cmdFiltro", QStringLiteral("Filtro..."));
     QPushButton *actualizar = botao("cmdActualizar", QStringLiteral("Actualizar"));

@@ -8,6 +8,7 @@
 #include "ui/db/servererror.h"
 #include "ui/users/frmacessos.h"
 #include "ui/users/rights.h"
+#include "ui/widgets/formhelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,13 +28,6 @@ const QString kMsgCopy = QStringLiteral("Pretende Copiar Permissões?");
 const QString kMsgNoSource = QStringLiteral("Não Seleccionou o Utilizador!");
 const QString kMsgDelete = QStringLiteral("Eliminar Acessos do Utilizador Selec.?");
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 bool yes(const QString &question)
 {
     return mainMod().showAlert(question, {QStringLiteral("Sim"), QStringLiteral("Não")}) == 1;
@@ -52,8 +46,8 @@ CompanyUsersPanel::CompanyUsersPanel(QWidget *parent) : QGroupBox(QStringLiteral
     m_list->header()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);
     auto *buttons = new QHBoxLayout;
-    QPushButton *rights = button(this, QStringLiteral("cmdAcessos"), QStringLiteral("A&cessos do Utilizador..."));
-    QPushButton *remove = button(this, QStringLiteral("cmdEliAcessos"), QStringLiteral("Eliminar Aces&sos"));
+    QPushButton *rights = namedButton(this, QStringLiteral("cmdAcessos"), QStringLiteral("A&cessos do Utilizador..."));
+    QPushButton *remove = namedButton(this, QStringLiteral("cmdEliAcessos"), QStringLiteral("Eliminar Aces&sos"));
     buttons->addWidget(rights);
     buttons->addWidget(remove);
     buttons->addStretch(1);

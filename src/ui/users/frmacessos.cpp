@@ -6,6 +6,7 @@
 
 #include "ui/db/servererror.h"
 #include "ui/users/rights.h"
+#include "ui/widgets/formhelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,13 +19,6 @@ namespace Zv::Ui {
 namespace {
 
 constexpr int KeyRole = Qt::UserRole + 1;
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 } // namespace
 
@@ -40,9 +34,9 @@ frmAcessos::frmAcessos(const QString &login, const QString &company, QWidget *pa
     m_tree->setHeaderHidden(true);
     layout->addWidget(m_tree, 1);
     auto *buttons = new QHBoxLayout;
-    QPushButton *saveButton = button(this, QStringLiteral("cmdGravar"), QStringLiteral("&Gravar"));
-    QPushButton *updateButton = button(this, QStringLiteral("cmdActualizar"), QStringLiteral("&Actualizar"));
-    QPushButton *close = button(this, QStringLiteral("cmdFechar"), QStringLiteral("&Fechar"));
+    QPushButton *saveButton = namedButton(this, QStringLiteral("cmdGravar"), QStringLiteral("&Gravar"));
+    QPushButton *updateButton = namedButton(this, QStringLiteral("cmdActualizar"), QStringLiteral("&Actualizar"));
+    QPushButton *close = namedButton(this, QStringLiteral("cmdFechar"), QStringLiteral("&Fechar"));
     buttons->addWidget(saveButton);
     buttons->addWidget(updateButton);
     buttons->addStretch(1);

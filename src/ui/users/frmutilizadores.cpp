@@ -11,6 +11,7 @@
 #include "ui/users/rights.h"
 
 #include "ui/users/catalogue.h"
+#include "ui/widgets/formhelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,13 +43,6 @@ QIcon kindIcon(LoginKind kind)
     return style->standardIcon(QStyle::SP_FileIcon);
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
@@ -64,10 +58,10 @@ frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
     m_list->header()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);
     auto *buttons = new QHBoxLayout;
-    QPushButton *add = button(this, QStringLiteral("cmdAdicionar"), QStringLiteral("&Adicionar"));
-    QPushButton *change = button(this, QStringLiteral("cmdAlterar"), QStringLiteral("A&lterar"));
-    QPushButton *remove = button(this, QStringLiteral("cmdEliminar"), QStringLiteral("&Eliminar"));
-    QPushButton *close = button(this, QStringLiteral("cmdFechar"), QStringLiteral("&Fechar"));
+    QPushButton *add = namedButton(this, QStringLiteral("cmdAdicionar"), QStringLiteral("&Adicionar"));
+    QPushButton *change = namedButton(this, QStringLiteral("cmdAlterar"), QStringLiteral("A&lterar"));
+    QPushButton *remove = namedButton(this, QStringLiteral("cmdEliminar"), QStringLiteral("&Eliminar"));
+    QPushButton *close = namedButton(this, QStringLiteral("cmdFechar"), QStringLiteral("&Fechar"));
     buttons->addWidget(add);
     buttons->addWidget(change);
     buttons->addWidget(remove);
@@ -78,7 +72,7 @@ frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
     m_company = new QComboBox(this);
     m_company->setObjectName(QStringLiteral("cboEmpresa"));
     m_company->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    QPushButton *rightsButton = button(this, QStringLiteral("cmdAcessos"), QStringLiteral("A&cessos..."));
+    QPushButton *rightsButton = namedButton(this, QStringLiteral("cmdAcessos"), QStringLiteral("A&cessos..."));
     rights->addWidget(new QLabel(QStringLiteral("Empresa :"), this));
     rights->addWidget(m_company, 1);
     rights->addWidget(rightsButton);

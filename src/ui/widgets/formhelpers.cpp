@@ -1,6 +1,7 @@
 #include "ui/widgets/formhelpers.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -102,6 +104,15 @@ void enableFrame(QWidget *container, bool enabled)
         if (isControl(child) && !isControl(child->parentWidget()))
             child->setEnabled(enabled);
     }
+}
+
+QPushButton *namedButton(QWidget *parent, const QString &name, const QString &text, QBoxLayout *layout)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    if (layout)
+        layout->addWidget(b);
+    return b;
 }
 
 } // namespace Zv

@@ -1,5 +1,8 @@
 #pragma once
 
+class QBoxLayout;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace Zv {
@@ -14,5 +17,9 @@ void centerForm(QWidget *form);
 // Enables or disables every control inside a container; controls named "cmdFechar" or
 // "cmdCancelar" (any case) stay usable so the user can always leave.
 void enableFrame(QWidget *container, bool enabled);
+// A push button known by its name (access rights and tests find it by it), added to the layout
+// when one is given.
+QPushButton *namedButton(QWidget *parent, const QString &name, const QString &text,
+                         QBoxLayout *layout = nullptr);
 
 } // namespace Zv

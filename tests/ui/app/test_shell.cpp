@@ -1,4 +1,5 @@
 #include "support/dbtest.h"
+#include "support/screenshot.h"
 
 #include "app/companysession.h"
 #include "app/ediv.h"
@@ -36,17 +37,6 @@ using namespace Zv;
 using namespace Zv::Ui;
 
 namespace {
-
-// Saves what a person would see when ZV_SCREENSHOTS names a folder (run under Xvfb to look).
-void shoot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOTS");
-    if (folder.isEmpty() || !widget)
-        return;
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 template<typename T>
 T *topLevel(const QString &name)
@@ -146,7 +136,7 @@ protected:
     {
         auto *login = new FrmLogin;
         login->show();
-        shoot(login, QStringLiteral("01-login"));
+        ZvTest::saveScreenshot(login, QStringLiteral("01-login"));
         login->serverField()->setText(serverText());
         login->integratedOption()->setChecked(admin().integrated);
         login->loginField()->setText(admin().login);
@@ -175,7 +165,7 @@ TEST_P(Shell, LoginCompanyListMainWindowAndBack)
     // A brand-new installation: no company yet, and nothing to open.
     EXPECT_EQ(companies->list()->topLevelItemCount(), 0);
     EXPECT_FALSE(companies->selectNow());
-    shoot(companies, QStringLiteral("02-companies-empty"));
+    ZvTest::saveScreenshot(companies, QStringLiteral("02-companies-empty"));
 
     ASSERT_EQ(Companies::create(sql(), {QStringLiteral("1"), QStringLiteral("Alfa Têxteis, Lda"), true, false},
                                 state.loginName),
@@ -192,7 +182,7 @@ TEST_P(Shell, LoginCompanyListMainWindowAndBack)
     EXPECT_FALSE(companies->adminAction(QStringLiteral("mnutransfemp"))->isEnabled());
     for (const QString &name : FrmSelEmpresas::adminActionNames())
         EXPECT_TRUE(companies->adminAction(name)) << name.toStdString();
-    shoot(companies, QStringLiteral("03-companies"));
+    ZvTest::saveScreenshot(companies, QStringLiteral("03-companies"));
 
     // Tables a later part provides, registered the way every screen does.
     menuEntries()[QStringLiteral("mnuTabFaltas")].screen = [] { return stubScreen(QStringLiteral("frmTabFaltas")); };
@@ -207,7 +197,7 @@ TEST_P(Shell, LoginCompanyListMainWindowAndBack)
     EXPECT_EQ(main->panelText(4), QStringLiteral("Alfa Têxteis, Lda - 1"));
     EXPECT_TRUE(main->workspace()->viewport()->findChild<FrmImagem *>(QStringLiteral("frmImagem")));
     EXPECT_TRUE(state.admin);
-    shoot(main, QStringLiteral("04-main-window"));
+    ZvTest::saveScreenshot(main, QStringLiteral("04-main-window"));
 
     // Every item of the design is there; only those with a screen (or built in) are enabled.
     for (const char *name : {"mnuRelogio", "mnuPainelRegistos", "mnuPainelNac", "mnuHistMensagens",
@@ -324,7 +314,7 @@ TEST_P(Shell, ClockModeHasNoMenusAndAsksTheClosingPassword)
     QWidget *clock = main->findScreen(QStringLiteral("frmRelogioPonto"));
     ASSERT_TRUE(clock);
     EXPECT_TRUE(clock->parentWidget()->isMaximized());
-    shoot(main, QStringLiteral("05-clock-mode"));
+    ZvTest::saveScreenshot(main, QStringLiteral("05-clock-mode"));
 
     const auto typePassword = [](const QString &text) {
         whenModal([text](QWidget *modal) {

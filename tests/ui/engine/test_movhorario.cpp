@@ -1,4 +1,5 @@
 #include "core/engine/enginedb.h"
+#include "support/screenshot.h"
 
 #include "app/mainmod.h"
 #include "ui/engine/frmmovhorario.h"
@@ -52,16 +53,6 @@ protected:
         mainMod().sysAdmin = false;
         EngineDb::TearDown();
     }
-    void screenshot(QWidget &w, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("ZV_SCREENSHOTS");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        w.show();
-        QApplication::processEvents();
-        w.grab().save(dir + QLatin1Char('/') + name);
-    }
     qint64 repetida = 0, processado = 0;
 };
 
@@ -87,7 +78,7 @@ TEST_P(MonthView, IconsTotalsAndDaySummary)
     EXPECT_TRUE(w.resumoDia().contains("Total Horas Trabalhadas: 08:00"));
     EXPECT_EQ(w.mostraDia("2024-06-15"), "O Dia não existe no empregado!");
     w.mostraDia("2024-05-02");
-    screenshot(w, "frmMovHorario.png");
+    ZvTest::saveScreenshot(&w, "frmMovHorario");
 }
 
 TEST_P(MonthView, DayDetailDeletesAPunchAndRecomputesTheDay)
@@ -97,7 +88,7 @@ TEST_P(MonthView, DayDetailDeletesAPunchAndRecomputesTheDay)
     EXPECT_EQ(dia.dia()->ResultadoPeriodos, 2);
     EXPECT_TRUE(dia.linhas().contains("  09:05  Entrada"));
     EXPECT_TRUE(dia.linhas().contains("Marcações Extra []"));
-    screenshot(dia, "frmMovHorarioPropriedadesDia.png");
+    ZvTest::saveScreenshot(&dia, "frmMovHorarioPropriedadesDia");
 
     EXPECT_EQ(dia.eliminar(false), "Para Eliminar, Tem que Seleccionar uma Marcação!");
     ASSERT_TRUE(dia.selecciona(repetida));

@@ -1,10 +1,12 @@
 #include "core/engine/enginedb.h"
+#include "support/screenshot.h"
 
 #include "app/session.h"
 #include "db/databases.h"
 #include "db/sql.h"
-#include "ui/app/menuregistry.h"
 #include "users/accessrights.h"
+
+#include "ui/app/menuregistry.h"
 #include "ui/engine/frmcheckinconsistencias.h"
 #include "ui/engine/frmmovhorario.h"
 #include "ui/engine/frmmovhorarioproc.h"
@@ -109,16 +111,6 @@ protected:
         }
         return r;
     }
-    void screenshot(QWidget &w, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("ZV_SCREENSHOTS");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        w.show();
-        QApplication::processEvents();
-        w.grab().save(dir + QLatin1Char('/') + name);
-    }
 
     int escolha = 1;
     QStringList alertas, mensagens;
@@ -143,7 +135,7 @@ TEST_P(ProcessingScreens, AbsenceGridFromTheMonthViewEditedWrittenAndDeleted)
                                                "00001 2024-05-03 - FD"}));
     EXPECT_EQ(g->grelha()->horizontalHeaderItem(F::ColDataIni)->text(), "Dt. Inicial");
     EXPECT_EQ(g->grelha()->horizontalHeaderItem(F::ColObs2)->text(), "Observações (Nota Assid.)");
-    screenshot(*g, "frmMovHorarioProcFaltas.png");
+    ZvTest::saveScreenshot(g, "frmMovHorarioProcFaltas");
 
     // Edits are checked against what was proposed; a refused edit is undone.
     EXPECT_EQ(g->edita(1, F::ColDataIni, "03-05-2024"),
@@ -202,7 +194,7 @@ TEST_P(ProcessingScreens, OvertimeForEveryEmployeeThroughTheProgressWindow)
     EXPECT_EQ(resumo(g->linhas()), (QStringList{"00002 2024-05-02 18:00-19:00 1",
                                                "00002 2024-05-02 21:00-22:00 1"}));
     EXPECT_EQ(g->grelha()->item(0, frmMovHorarioProcHorasExtra::ColHoras)->text(), "01:00");
-    screenshot(*g, "frmMovHorarioProcHorasExtra.png");
+    ZvTest::saveScreenshot(g, "frmMovHorarioProcHorasExtra");
     g->setSubTraNoc(0, false);
     EXPECT_EQ(g->processar(), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 2"), 2);
@@ -309,7 +301,7 @@ TEST_P(ProcessingScreens, InconsistenciesListedJustifiedAndShownAtStart)
     EXPECT_EQ(lista(), (QStringList{"00001 2024-05-02 09:25 2", "00001 2024-05-02 14:00 1",
                                     "00001 2024-05-03 09:00 4", "00002 2024-05-02 21:00 5",
                                     "00002 2024-05-02 22:00 5", "00002 2024-05-03 09:00 4"}));
-    screenshot(w, "frmCheckInconsistencias.png");
+    ZvTest::saveScreenshot(&w, "frmCheckInconsistencias");
 
     EXPECT_EQ(w.justificar(), "Tem que Seleccionar uma Inconsistência!");
     ASSERT_TRUE(w.selecciona(3));
@@ -396,7 +388,7 @@ TEST_P(ProcessingScreens, DayDetailAddsAltersAndDeletesAPunchAndRecomputesTheDay
     frmMovHorarioPropriedadesDia terca("00001", "2024-05-07");
     Sql::exec(db(), "UPDATE Empregados SET Bloqueado = 1 WHERE Codigo = '00001'");
     EXPECT_EQ(terca.adicionar("09:00", "E", ""), "Empregado Bloqueado!");
-    screenshot(dia, "frmMovHorarioPropriedadesDia-corrigido.png");
+    ZvTest::saveScreenshot(&dia, "frmMovHorarioPropriedadesDia-corrigido");
 }
 
 // A clerk whose rights deny adding punches is told so, and nothing is written.
