@@ -5,6 +5,7 @@
 #include "db/dberror.h"
 #include "ui/app/menuregistry.h"
 #include "ui/tables/prompts.h"
+#include "ui/widgets/formhelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,11 +105,7 @@ frmConfiguraTaloesCampo::frmConfiguraTaloesCampo(const ReceiptField &field, QWid
     m_align->setCurrentIndex(std::max(0, m_align->findData(field.Align)));
     form->addRow(QStringLiteral("Alinhamento"), m_align);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOk"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancelar"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
     auto *root = new QVBoxLayout(this);
     root->addLayout(form);
     root->addWidget(buttons);

@@ -150,10 +150,7 @@ frmMovHorarioFiltros::frmMovHorarioFiltros(const Processing::FiltroEmpregados &f
     form->addRow(QStringLiteral("Estabelecimento:"), m_estab);
     form->addRow(QStringLiteral("Departamento:"), m_dep);
     form->addRow(QStringLiteral("Secção:"), m_seccao);
-    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(botoes);
+    form->addRow(okCancelButtons(this));
 }
 
 Processing::FiltroEmpregados frmMovHorarioFiltros::filtro() const
@@ -842,9 +839,10 @@ bool frmMovHorarioPropriedadesDia::editaMarcacao(const QString &titulo, QString 
     form->addRow(QStringLiteral("Hora:"), txtHora);
     form->addRow(QStringLiteral("Movimento:"), tipo);
     form->addRow(QStringLiteral("Descrição:"), txtDescricao);
-    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QDialogButtonBox *botoes = okCancelButtons(&d);
     form->addRow(botoes);
-    connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    // The editor stays open until a time is given.
+    disconnect(botoes, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     connect(botoes, &QDialogButtonBox::accepted, &d, [&] {
         if (horaValida(txtHora->text()).isEmpty()) {
             mainMod().showMessage(MessageKind::Warning, Processing::kSemHora);

@@ -7,6 +7,7 @@
 #include "ui/db/servererror.h"
 
 #include "ui/users/catalogue.h"
+#include "ui/widgets/formhelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -40,15 +41,7 @@ frmAlteraPassword::frmAlteraPassword(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Password Actual :"), m_current);
     form->addRow(QStringLiteral("Nova Password :"), m_new);
     form->addRow(QStringLiteral("Confirmação :"), m_confirmation);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cmdCancelar"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    form->addRow(okCancelButtons(this));
 }
 
 void frmAlteraPassword::accept()

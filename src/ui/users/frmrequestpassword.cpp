@@ -2,6 +2,7 @@
 
 #include "app/mainmod.h"
 #include "users/users.h"
+#include "ui/widgets/formhelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -24,15 +25,7 @@ frmRequestPassword::frmRequestPassword(bool passwordOnly, const QString &login, 
     m_password->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Login :"), m_login);
     form->addRow(QStringLiteral("Password :"), m_password);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cmdCancelar"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    form->addRow(okCancelButtons(this));
     (passwordOnly && !login.isEmpty() ? m_password : m_login)->setFocus();
 }
 

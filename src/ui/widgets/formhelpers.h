@@ -1,6 +1,8 @@
 #pragma once
 
 class QBoxLayout;
+class QDialog;
+class QDialogButtonBox;
 class QPushButton;
 class QString;
 class QWidget;
@@ -21,5 +23,8 @@ void enableFrame(QWidget *container, bool enabled);
 // when one is given.
 QPushButton *namedButton(QWidget *parent, const QString &name, const QString &text,
                          QBoxLayout *layout = nullptr);
+// "OK" (the default, cmdOk) and "Cancelar" (cmdCancelar) calling the dialog's accept() and
+// reject(), so a dialog that checks its input in accept() keeps doing so.
+QDialogButtonBox *okCancelButtons(QDialog *dialog);
 
 } // namespace Zv

@@ -14,7 +14,6 @@
 #include "ui/widgets/optionlistbox.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QDir>
 #include <QPushButton>
@@ -351,7 +350,7 @@ TEST_P(ProcessingScreens, DayDetailAddsAltersAndDeletesAPunchAndRecomputesTheDay
         ASSERT_TRUE(editor && editor->objectName() == "frmMovHorarioMarcacao");
         editor->findChild<QLineEdit *>("txtHora")->setText("17:00");
         editor->findChild<OptionListBox *>("eselEntraSai")->setCurrentKey("S");
-        editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        editor->findChild<QPushButton *>("cmdOk")->click();
     });
     dia.findChild<QPushButton *>("cmdAdicionar")->click();
     EXPECT_TRUE(dia.linhas().contains("  14:00  Entrada"));
