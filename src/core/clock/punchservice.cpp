@@ -5,9 +5,11 @@
 #include "engine/enginetime.h"
 #include "app/eventlog.h"
 #include "db/csql.h"
+#include "db/dberror.h"
 #include "engine/tempominimo.h"
 #include "db/preparedstatements.h"
 #include "db/sql.h"
+#include "db/sqldialect.h"
 #include "db/transaction.h"
 #include "users/crypgost.h"
 #include "users/passwordcipher.h"
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimeZone>
+#include <optional>
 
 namespace Zv::Clock {
 
@@ -142,7 +145,7 @@ Fact openEntryFact(const QString &empregado, const QString &data, qint64 ignorar
                 "SELECT m.Data AS AbData, m.HoraIniPeriodo AS AbHi, m.HoraFimPeriodo AS AbHf, "
                 "m.DataIniPeriodo AS AbDi, m.DataFimPeriodo AS AbDf, m.DescPeriodo AS AbDesc, "
                 "m.AtrasoPermitido AS AbAtraso, m.IntervaloPermitido AS AbIntervalo, "
-                "m.DateIniPeriodo AS AbIni, m.DateFimPeriodo AS AbFim, "
+                "CAST(m.DateIniPeriodo AS varchar(19)) AS AbIni, CAST(m.DateFimPeriodo AS varchar(19)) AS AbFim, "
                 "(SELECT COUNT(x.NumRegisto) FROM MovHorario x WHERE x.Empregado = m.Empregado "
                 "AND x.Eliminado = 0 AND x.DateFimPeriodo = m.DateFimPeriodo "
                 "AND x.DateIniPeriodo = m.DateIniPeriodo AND x.EntraSai = 'E') AS Entradas, "
@@ -386,7 +389,7 @@ QSqlDatabase PunchService::db() const
 
 QDateTime PunchService::serverNow() const
 {
-    return wallClock(m_sql.now());
+    return wallClock(m_sql.now(db()));
 }
 
 Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
@@ -469,11 +472,38 @@ PunchResult PunchService::registar(const PunchRequest &r)
     m.context.HoraReg = result.hora;
     const QString nacName = r.nacName.isEmpty() ? m_workstation : r.nacName;
 
-    TransactionGuard guard(connection);
+    // On PostgreSQL a punch outside any transaction holds the employee's lock over statements that
+    // are each whole by themselves (reads, then one insert) and needs no transaction of its own:
+    // two round trips fewer. A forced punch writes twice and keeps its transaction.
+    const bool ownStatements = SqlDialect::forConnection(connection).isPostgres() && !r.forced
+                               && !TransactionGuard::active(connection);
+    std::optional<TransactionGuard> guard;
+    if (!ownStatements)
+        guard.emplace(connection);
+    // Released on every way out, once the insert is in. Should the release fail, the connection
+    // is closed, which releases it too.
+    struct Release
+    {
+        PunchService &service;
+        const QString &empregado;
+        bool held;
+        ~Release()
+        {
+            if (!held)
+                return;
+            try {
+                Procedures::unlockEmployeePunches(service.db(), empregado);
+            } catch (const DbError &) {
+                service.m_sql.closeDatabase(service.m_database);
+            }
+        }
+    } release{*this, r.empregado, ownStatements};
     // The schedule read takes the employee's punch lock: whatever is read after it stays current
     // until the punch is stored, so a second workstation punching for the same employee waits and
     // then sees this punch.
-    Procedures::GetTipoHorarioEmpregadoLocked(connection, r.empregado, m.context);
+    Procedures::GetTipoHorarioEmpregadoLocked(connection, r.empregado, m.context,
+                                              ownStatements ? Procedures::PunchLock::UntilReleased
+                                                            : Procedures::PunchLock::UntilTransactionEnds);
     // Everything else the rules need, in one read: day closed, direction, the same event, the
     // day's latest punch, the open period.
     const bool checkMinimum = !r.forced && m.context.TempoMinMarca >= 1;
@@ -509,7 +539,8 @@ PunchResult PunchService::registar(const PunchRequest &r)
         result.outcome = PunchResult::AlreadyStored;
         result.numRegisto = slot.sameEvent;
         result.entraSai = sameEvent.at(5).toString();
-        guard.commit();
+        if (guard)
+            guard->commit();
         return result;
     }
 
@@ -528,7 +559,8 @@ PunchResult PunchService::registar(const PunchRequest &r)
                           QStringLiteral("UPDATE MovHorario SET Data = ?, Hora = ?, DescManual = ? WHERE NumRegisto = ?"),
                           {result.data, result.hora, r.descManual, stored.NumRegisto})
             .finish();
-    guard.commit();
+    if (guard)
+        guard->commit();
     result.outcome = stored.alreadyStored ? PunchResult::AlreadyStored
                      : valid               ? PunchResult::Registered
                                            : PunchResult::Invalid;

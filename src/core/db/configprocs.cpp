@@ -23,7 +23,7 @@ int InsertLog(CSql &sql, const QString &codEmpresa, const QString &modulo, const
               const QString &dataMov, const QString &hora)
 {
     const QSqlDatabase db = sql.database(kConfigDatabase);
-    const QDateTime now = sql.now();
+    const QDateTime now = sql.now(db);
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString movDate = dataMov == kNotGiven ? today : text(dataMov);
     const QString movTime = hora == kNotGiven ? now.time().toString(QStringLiteral("hh:mm")) : text(hora);

@@ -144,7 +144,31 @@ QDateTime CSql::now()
 {
     if (m_clock)
         return m_clock();
+    // Any connection this thread has open will do: opening one to read the clock costs far more
+    // than the reading.
+    if (!threadConnectionsGone) {
+        const QString prefix = QStringLiteral("zv%1/").arg(m_id);
+        for (const QString &name : std::as_const(threadConnections.names)) {
+            if (!name.startsWith(prefix))
+                continue;
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (!db.isOpen())
+                continue;
+            try {
+                return m_engine->now(db);
+            } catch (const DbError &) {
+                break; // a connection in a failed transaction: read it apart
+            }
+        }
+    }
     return m_engine->now(m_credentials);
+}
+
+QDateTime CSql::now(const QSqlDatabase &connection)
+{
+    if (m_clock)
+        return m_clock();
+    return m_engine->now(connection);
 }
 
 } // namespace Zv

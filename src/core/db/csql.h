@@ -47,8 +47,10 @@ public:
     void DesActivaLock(const QString &name);
     bool SQLCheckLock(const QString &name) { return m_engine->isLocked(name, m_credentials); }
 
-    // Server time. Tests replace the clock with setClock().
+    // Server time, to the second. Tests replace the clock with setClock().
     QDateTime now();
+    // The same, read on a connection of this server already open.
+    QDateTime now(const QSqlDatabase &connection);
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     bool hasClock() const { return bool(m_clock); }
 

@@ -132,8 +132,10 @@ public:
     virtual void verifyDatabase(const QString &database, const VerifyProgress &progress,
                                 const Credentials &credentials) = 0;
 
-    // The server's current local date and time.
+    // The server's current local date and time, to the second (truncated).
     virtual QDateTime now(const Credentials &credentials) = 0;
+    // The same read on a connection already open to one of the server's databases.
+    virtual QDateTime now(const QSqlDatabase &connection) = 0;
 
     // Name of the operating-system account running this process.
     static QString osUserName();

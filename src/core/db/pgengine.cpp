@@ -646,9 +646,21 @@ void PgEngine::verifyDatabase(const QString &database, const VerifyProgress &pro
 
 QDateTime PgEngine::now(const Credentials &credentials)
 {
-    return withAdmin(credentials, [](const QSqlDatabase &db) {
-        return Sql::scalar(db, QStringLiteral("SELECT LOCALTIMESTAMP(0)")).toDateTime();
-    });
+    return withAdmin(credentials, [this](const QSqlDatabase &db) { return now(db); });
+}
+
+QDateTime PgEngine::now(const QSqlDatabase &connection)
+{
+    // The wall clock even inside a transaction (LOCALTIMESTAMP stays at the transaction's start),
+    // cut to the second as the embedded server does: rounding would move 23:59:59.6 to the next
+    // day. Read as text, so that no time-zone rule of this machine touches it.
+    const QString text = Sql::scalar(connection, QStringLiteral("SELECT to_char(clock_timestamp(), "
+                                                                "'YYYY-MM-DD HH24:MI:SS')"))
+                             .toString();
+    const QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        throw DbError(-1, QStringLiteral("Hora do servidor ilegível: \"%1\"").arg(text));
+    return at;
 }
 
 } // namespace Zv

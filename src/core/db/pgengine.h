@@ -51,6 +51,7 @@ public:
     void verifyDatabase(const QString &database, const VerifyProgress &progress,
                         const Credentials &credentials) override;
     QDateTime now(const Credentials &credentials) override;
+    QDateTime now(const QSqlDatabase &connection) override;
 
     // Name of the database on the server for a product database name.
     QString serverName(const QString &database) const;

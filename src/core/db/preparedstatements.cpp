@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <algorithm>
 #include <memory>
 
 namespace Zv::Sql {
@@ -12,11 +13,25 @@ namespace {
 
 // The statements of one connection. The handle keeps the connection's driver alive for as long
 // as its statements exist, so they are never left pointing at a deleted driver.
+struct Kept
+{
+    std::shared_ptr<QSqlQuery> query;
+    int runs = 0;
+    int replanAt = 0; // PostgreSQL: prepared afresh when runs reaches it
+};
+
 struct ConnectionStatements
 {
     QSqlDatabase handle;
-    QHash<QString, std::shared_ptr<QSqlQuery>> queries;
+    QHash<QString, Kept> queries;
 };
+
+// PostgreSQL keeps the plan it made for the tables as they were when the statement was prepared:
+// for a new company's nearly empty tables, sequential scans, which a burst of punches then drags
+// through a table that grows faster than the server gathers new statistics. Preparing afresh as
+// the use count doubles (and then every few thousand uses) keeps the plan fit for the table, at a
+// cost that vanishes.
+constexpr int kFirstReplan = 32, kReplanCeiling = 4096;
 
 // At thread exit the cache may go before the connections' own list (CSql): gone tells the
 // closing code there is nothing left to release.
@@ -37,8 +52,16 @@ QSqlQuery &execPrepared(const QSqlDatabase &db, const QString &sql, const QVaria
         mine.queries.clear();
         mine.handle = db;
     }
-    std::shared_ptr<QSqlQuery> &query = mine.queries[sql];
+    Kept &kept = mine.queries[sql];
+    std::shared_ptr<QSqlQuery> &query = kept.query;
+    if (query && kept.replanAt > 0 && ++kept.runs >= kept.replanAt) {
+        query.reset();
+        kept.runs = 0;
+        kept.replanAt = std::min(2 * kept.replanAt, kReplanCeiling);
+    }
     if (!query) {
+        if (kept.replanAt == 0 && db.driverName() == QLatin1String("QPSQL"))
+            kept.replanAt = kFirstReplan;
         auto prepared = std::make_shared<QSqlQuery>(db);
         // As Sql::exec: forward-only for SQLite only. A forward-only PostgreSQL result streams
         // from the server, and the next statement on the connection would cut it short.

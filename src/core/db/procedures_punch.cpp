@@ -23,10 +23,20 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 // Key space of the punch locks among the advisory locks of a company database.
 constexpr int kPunchLockClass = 0x5A56;
 
-// "hh:mm"; invalid when malformed.
+// "hh:mm"; invalid when malformed. (By hand: the format parser is slow, and the punch path reads
+// every period of the employee's schedule.)
 QTime timeFromText(const QString &text)
 {
-    return QTime::fromString(text.left(5), QStringLiteral("hh:mm"));
+    if (text.size() < 5 || text.at(2) != QLatin1Char(':'))
+        return {};
+    int value[4];
+    for (int i : {0, 1, 3, 4}) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        value[i < 2 ? i : i - 1] = c - u'0';
+    }
+    return QTime(value[0] * 10 + value[1], value[2] * 10 + value[3]);
 }
 
 // smalldatetime: minutes, no seconds.
@@ -87,23 +97,26 @@ QString GetEntraSai(const QSqlDatabase &db, const QString &empregado, const QStr
 
 namespace {
 
-int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out, bool lock);
+int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out,
+                   std::optional<PunchLock> lock);
 
 } // namespace
 
 int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out)
 {
-    return getTipoHorario(db, empregado, out, false);
+    return getTipoHorario(db, empregado, out, std::nullopt);
 }
 
-int GetTipoHorarioEmpregadoLocked(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out)
+int GetTipoHorarioEmpregadoLocked(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out,
+                                  PunchLock lock)
 {
-    return getTipoHorario(db, empregado, out, true);
+    return getTipoHorario(db, empregado, out, lock);
 }
 
 namespace {
 
-int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out, bool lock)
+int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out,
+                   std::optional<PunchLock> lock)
 {
     // 1. Registration date and time; the server's when not given.
     if (out.DataReg.isEmpty() || out.HoraReg.isEmpty()) {
@@ -145,9 +158,13 @@ int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorario
     QVariantList values;
     QString locked = QStringLiteral("1");
     if (lock && postgres) {
-        locked = QStringLiteral("pg_advisory_xact_lock(?, hashtext(?))");
+        locked = *lock == PunchLock::UntilReleased ? QStringLiteral("pg_advisory_lock(?, hashtext(?))")
+                                                   : QStringLiteral("pg_advisory_xact_lock(?, hashtext(?))");
         values << kPunchLockClass << empregado;
     } else if (lock) {
+        if (*lock == PunchLock::UntilReleased)
+            throw DbError(-1, QStringLiteral("Bloqueio de marcações sem transacção só no PostgreSQL."),
+                          QStringLiteral("GetTipoHorarioEmpregado"));
         lockEmployeePunches(db, empregado);
     }
     values << empregado;
@@ -297,7 +314,10 @@ qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &a)
 {
     const SqlDialect dialect = SqlDialect::forConnection(db);
     const QString now = dialect.now();
-    TransactionGuard guard(db);
+    // PostgreSQL's insert is one statement, whole by itself.
+    std::optional<TransactionGuard> guard;
+    if (a.Modo != QLatin1String("N") || !dialect.isPostgres())
+        guard.emplace(db);
     qint64 number = 0;
     if (a.Modo == QLatin1String("N")) {
         // The counter follows exactly the rows this call added; PostgreSQL raises it in the
@@ -350,7 +370,8 @@ qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &a)
                    punchDateTimeValue(toMinute(a.DateFimPeriodo)), a.NumRegisto});
         number = a.NumRegisto;
     }
-    guard.commit();
+    if (guard)
+        guard->commit();
     return number;
 }
 
@@ -398,6 +419,12 @@ void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado)
         // row) keeps this transaction's reads current until it ends.
         Sql::execPrepared(db, QStringLiteral("UPDATE Configura SET LoginCount = LoginCount WHERE 1 = 0")).finish();
     }
+}
+
+void unlockEmployeePunches(const QSqlDatabase &db, const QString &empregado)
+{
+    Sql::execPrepared(db, QStringLiteral("SELECT pg_advisory_unlock(?, hashtext(?))"), {kPunchLockClass, empregado})
+        .finish();
 }
 
 } // namespace Procedures

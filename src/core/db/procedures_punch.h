@@ -80,7 +80,8 @@ QString GetEntraSai(const QSqlDatabase &db, const QString &empregado, const QStr
 int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out);
 
 // Inserts a punch ("N": TipoRegisto and Encerrado stored as 0, DescManual and Observacoes left
-// out, Configura.LoginCount raised) or updates row NumRegisto. Returns the row's number; 0 when
+// out, Configura.LoginCount raised; on PostgreSQL one statement, needing no transaction) or
+// updates row NumRegisto. Returns the row's number; 0 when
 // the insert found the employee's NacEventTime already stored.
 qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &args);
 
@@ -100,9 +101,18 @@ qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &args);
 // time). Must run inside a transaction.
 void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado);
 
+// How long the employee's punch lock is held: to the end of the caller's transaction, or (on
+// PostgreSQL, outside a transaction) until unlockEmployeePunches, so that a punch of single
+// statements needs no transaction of its own.
+enum class PunchLock { UntilTransactionEnds, UntilReleased };
+
 // GetTipoHorarioEmpregado taking the employee's punch lock in the same statement (on SQLite the
-// lock is taken first, as lockEmployeePunches does). Must run inside a transaction.
-int GetTipoHorarioEmpregadoLocked(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out);
+// lock is taken first, as lockEmployeePunches does). UntilTransactionEnds must run inside a
+// transaction; UntilReleased is for PostgreSQL only.
+int GetTipoHorarioEmpregadoLocked(const QSqlDatabase &db, const QString &empregado, TipoHorarioOut &out,
+                                  PunchLock lock = PunchLock::UntilTransactionEnds);
+// Releases a PunchLock::UntilReleased lock.
+void unlockEmployeePunches(const QSqlDatabase &db, const QString &empregado);
 
 } // namespace Procedures
 

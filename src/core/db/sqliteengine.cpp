@@ -732,4 +732,9 @@ QDateTime SqliteEngine::now(const Credentials &)
     return now.addMSecs(-now.time().msec());
 }
 
+QDateTime SqliteEngine::now(const QSqlDatabase &)
+{
+    return now(Credentials());
+}
+
 } // namespace Zv

@@ -52,6 +52,7 @@ public:
     void verifyDatabase(const QString &database, const VerifyProgress &progress,
                         const Credentials &credentials) override;
     QDateTime now(const Credentials &credentials) override;
+    QDateTime now(const QSqlDatabase &connection) override;
 
     // File of a database (existing file matched without case, else the canonical name).
     QString databaseFile(const QString &database) const;

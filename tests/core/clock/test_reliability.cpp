@@ -103,6 +103,49 @@ TEST_P(PunchReliability, OneWorkstationSendingTheSameEventTwiceStoresItOnce)
     }
 }
 
+// A punch that ends early (the same event again, a closed day) or with its row in lets the other
+// workstations punch the employee at once: no lock of it outlives the punch.
+TEST_P(PunchReliability, EveryWayOutReleasesTheEmployee)
+{
+    PunchService service(sql(), QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO_A"));
+    PunchRequest r;
+    r.empregado = QStringLiteral("00001");
+    r.instant = at("2024-01-08 09:00:00");
+    r.eventTime = QStringLiteral("2024-01-08 09:00:00");
+    // (Each connection also shares its database's use lock.)
+    auto heldLocks = [&] {
+        return isPostgres() ? Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = "
+                                                             "'advisory' AND pid = pg_backend_pid() AND "
+                                                             "mode = 'ExclusiveLock'"))
+                                  .toInt()
+                            : 0;
+    };
+    EXPECT_EQ(service.registar(r).outcome, PunchResult::Registered);
+    ASSERT_EQ(heldLocks(), 0);
+    EXPECT_EQ(service.registar(r).outcome, PunchResult::AlreadyStored);
+    ASSERT_EQ(heldLocks(), 0);
+    Sql::exec(db, QStringLiteral("INSERT INTO MovIntegra (Empregado, TipoRegisto, DataIni, DataFim) "
+                                 "VALUES ('00001', 1, '2024-01-09', '2024-01-09')"));
+    r.instant = at("2024-01-09 09:00:00");
+    r.eventTime = QStringLiteral("2024-01-09 09:00:00");
+    EXPECT_EQ(service.registar(r).outcome, PunchResult::DayClosed);
+    ASSERT_EQ(heldLocks(), 0);
+
+    PunchResult other;
+    std::thread b([&] {
+        auto server = otherWorkstation();
+        PunchService station(*server, QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO_B"));
+        PunchRequest next = r;
+        next.instant = at("2024-01-08 13:00:00");
+        next.eventTime = QStringLiteral("2024-01-08 13:00:00");
+        other = station.registar(next);
+        server->closeAll();
+    });
+    b.join();
+    EXPECT_EQ(other.outcome, PunchResult::Registered);
+    EXPECT_EQ(other.entraSai, "S");
+}
+
 // A failure after the punch row was written (the connection killed while the punch waits on
 // the counter; the counter failing on SQLite) leaves nothing behind.
 TEST_P(PunchReliability, FailureMidPunchLeavesNothingHalfWritten)

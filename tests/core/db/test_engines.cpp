@@ -163,4 +163,20 @@ TEST_P(Engines, ServerNowComesFromTheServerOrTheInjectedClock)
     EXPECT_EQ(serverNow(), fixed);
 }
 
+// Read on an open connection, the server's clock keeps running inside a transaction (the
+// punches of a long transaction must not all carry its first second) and shows whole seconds.
+TEST_P(Engines, ServerClockOnAnOpenConnectionRunsInsideATransaction)
+{
+    sql().createDatabase(QStringLiteral("Zelvoranta1"));
+    const QSqlDatabase db = sql().database(QStringLiteral("Zelvoranta1"));
+    TransactionGuard guard(db);
+    const QDateTime first = sql().now(db);
+    QThread::msleep(1100);
+    const QDateTime second = sql().now(db);
+    EXPECT_GE(first.secsTo(second), 1);
+    EXPECT_EQ(second.time().msec(), 0);
+    EXPECT_LT(qAbs(second.secsTo(sql().now())), 5);
+    EXPECT_LT(qAbs(second.secsTo(QDateTime::currentDateTime())), 120);
+}
+
 ZV_DB_TEST_SUITE(Engines);

@@ -34,4 +34,22 @@ TEST_P(PreparedStatements, ReadsSurviveOtherStatementsAndRunAgain)
     }
 }
 
+// Used hundreds of times the statement is prepared afresh now and then (PostgreSQL re-plans it for
+// the table as it has grown); every run still gives the rows of its own values.
+TEST_P(PreparedStatements, ManyRunsWhileTheTableGrows)
+{
+    sql().createDatabase(QStringLiteral("Zelvoranta1"));
+    const QSqlDatabase db = sql().database(QStringLiteral("Zelvoranta1"));
+    Sql::execDirect(db, QStringLiteral("CREATE TABLE t (k integer, v integer)"));
+    Sql::execDirect(db, QStringLiteral("CREATE INDEX t_k ON t (k)"));
+    for (int i = 1; i <= 300; ++i) {
+        Sql::execPrepared(db, QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)"), {i % 7, i}).finish();
+        QSqlQuery &q = Sql::execPrepared(db, QStringLiteral("SELECT COUNT(*), MAX(v) FROM t WHERE k = ?"), {i % 7});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), (i - i % 7) / 7 + (i % 7 == 0 ? 0 : 1)) << i;
+        EXPECT_EQ(q.value(1).toInt(), i);
+        q.finish();
+    }
+}
+
 ZV_DB_TEST_SUITE(PreparedStatements);
