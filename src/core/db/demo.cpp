@@ -383,8 +383,6 @@ public:
                 const QList<ScheduleType> &types, const QStringList &justifications)
         : m_db(db), m_dialect(dialect), m_login(login)
     {
-        for (const QString &setting : dialect.bulkLoadSettings())
-            Sql::execDirect(db, setting);
         const QString v10 = dialect.varcharType(10), v50 = dialect.varcharType(50);
         Sql::execDirect(db, QStringLiteral("CREATE TEMP TABLE DemoPeriodos (Id %1 PRIMARY KEY, TipoHorario %2, "
                                            "TipoHorarioDesc %3, HoraIni %2, HoraFim %2, DataIni %2, "
@@ -684,6 +682,8 @@ Result create(CSql &sql, const Options &options)
 
         // The punch indexes are built once after the load rather than row by row during it.
         const Catalog::Table &movHorario = *Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
+        for (const QString &setting : sql.dialect().bulkLoadSettings())
+            Sql::execDirect(db, setting);
         for (const Catalog::Index &index : movHorario.indexes)
             Sql::execDirect(db, QStringLiteral("DROP INDEX %1").arg(index.name));
         PunchWriter writer(db, sql.dialect(), login, types, kJustifications);
@@ -705,6 +705,8 @@ Result create(CSql &sql, const Options &options)
         for (const Catalog::Index &index : movHorario.indexes)
             Sql::execDirect(db, Schema::createIndexSql(movHorario, index));
         Sql::execDirect(db, QStringLiteral("ANALYZE MovHorario"));
+        for (const QString &setting : sql.dialect().bulkLoadEnd())
+            Sql::execDirect(db, setting);
 
         result.created = true;
         result.employees = int(employees.size());

@@ -92,8 +92,20 @@ QString SqlDialect::dateTimeFromText(const QString &expression) const
 QStringList SqlDialect::bulkLoadSettings() const
 {
     if (isSqlite())
-        return {QStringLiteral("PRAGMA cache_size = -131072")};
+        return {QStringLiteral("PRAGMA cache_size = -262144"), QStringLiteral("PRAGMA journal_mode = OFF"),
+                QStringLiteral("PRAGMA synchronous = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY"),
+                QStringLiteral("PRAGMA analysis_limit = 1000")};
     return {QStringLiteral("SET synchronous_commit = off")};
+}
+
+QStringList SqlDialect::bulkLoadEnd() const
+{
+    // The connection's own settings (SqliteEngine::open).
+    if (isSqlite())
+        return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = NORMAL"),
+                QStringLiteral("PRAGMA temp_store = DEFAULT"), QStringLiteral("PRAGMA cache_size = -2000"),
+                QStringLiteral("PRAGMA analysis_limit = 0")};
+    return {QStringLiteral("RESET synchronous_commit")};
 }
 
 } // namespace Zv

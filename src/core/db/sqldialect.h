@@ -45,8 +45,11 @@ public:
     QString onConflictDoNothing(const QString &columns) const;
     // A text expression "yyyy-mm-dd hh:mm:ss" as a value for a date-time column.
     QString dateTimeFromText(const QString &expression) const;
-    // Statements that suit a session about to write many rows (a larger page cache).
+    // Statements that suit a session about to fill a database it has just created (SQLite: a
+    // larger page cache, no rollback journal and no syncing: a failed load discards the database),
+    // and those that restore the usual ones afterwards.
     QStringList bulkLoadSettings() const;
+    QStringList bulkLoadEnd() const;
 
 private:
     Engine m_engine;

@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
+#include "db/dberror.h"
 #include "db/demo.h"
 #include "db/schema.h"
 #include "db/sql.h"
@@ -41,6 +42,17 @@ TEST_P(DemoCompany, CreatesCompanyOneOnceWithRealisticData)
     const QSqlDatabase db = sql().database(companyDatabaseName("1"));
     EXPECT_EQ(Schema::differences(Schema::expected(sql().dialect(), Catalog::DbKind::Company),
                                   Schema::inspect(db, sql().dialect())).join('\n').toStdString(), "");
+    // The load's shortcuts (no journal, no syncing, indexes built afterwards) end with it: the
+    // connection writes safely again and an event stored twice is still refused.
+    if (isPostgres()) {
+        EXPECT_EQ(Sql::scalar(db, "SHOW synchronous_commit").toString().toStdString(), "on");
+    } else {
+        EXPECT_EQ(Sql::scalar(db, "PRAGMA journal_mode").toString().toStdString(), "wal");
+        EXPECT_EQ(Sql::scalar(db, "PRAGMA synchronous").toInt(), 1);
+    }
+    EXPECT_THROW(Sql::exec(db, "INSERT INTO MovHorario (Empregado, NacEventTime, Data, Hora) "
+                               "SELECT Empregado, NacEventTime, Data, Hora FROM MovHorario WHERE NumRegisto = 1"),
+                 DbError);
     EXPECT_EQ(count(db, "SELECT count(DISTINCT Codigo) FROM TiposHorarios"), 4);
     EXPECT_EQ(count(db, "SELECT count(DISTINCT GUID) FROM TiposHorarios"), 4);
     EXPECT_GT(count(db, "SELECT count(*) FROM TiposHorarios WHERE Excepcao = 1"), 0);
