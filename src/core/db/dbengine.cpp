@@ -15,6 +15,19 @@ std::unique_ptr<DbEngine> DbEngine::create(const ServerUrl &url)
     return std::make_unique<SqliteEngine>(url);
 }
 
+void DbEngine::verifyTables(const QStringList &tables, const VerifyProgress &progress,
+                            const std::function<void(const QString &table)> &renew)
+{
+    const int total = int(tables.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total, tables.at(i)))
+            return;
+        renew(tables.at(i));
+    }
+    if (progress)
+        progress(total, total, QString());
+}
+
 QString DbEngine::osUserName()
 {
     if (const passwd *pw = ::getpwuid(::geteuid()))

@@ -143,6 +143,11 @@ public:
 protected:
     explicit DbEngine(const ServerUrl &url) : m_url(url), m_dialect(url.engine) {}
 
+    // The verification's walk: renews each table in turn, telling progress before each one and
+    // once at the end; a progress that answers false stops before the next table.
+    static void verifyTables(const QStringList &tables, const VerifyProgress &progress,
+                             const std::function<void(const QString &table)> &renew);
+
     ServerUrl m_url;
     SqlDialect m_dialect;
 };

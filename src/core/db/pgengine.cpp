@@ -631,15 +631,11 @@ void PgEngine::verifyDatabase(const QString &database, const VerifyProgress &pro
             if (Sql::isIdentifier(list.value(0).toString()))
                 tables << list.value(0).toString();
     }
-    for (int i = 0; i < tables.size(); ++i) {
-        if (progress && !progress(i, int(tables.size()), tables.at(i)))
-            break;
+    verifyTables(tables, progress, [&](const QString &table) {
         // Reading every page for VACUUM finds damaged ones; the rest renews indexes and statistics.
-        Sql::execDirect(db, QStringLiteral("VACUUM (ANALYZE) ") + tables.at(i));
-        Sql::execDirect(db, QStringLiteral("REINDEX TABLE ") + tables.at(i));
-        if (i + 1 == tables.size() && progress)
-            progress(int(tables.size()), int(tables.size()), QString());
-    }
+        Sql::execDirect(db, QStringLiteral("VACUUM (ANALYZE) ") + table);
+        Sql::execDirect(db, QStringLiteral("REINDEX TABLE ") + table);
+    });
     db.close();
     db = QSqlDatabase();
 }

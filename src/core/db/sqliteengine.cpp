@@ -715,14 +715,10 @@ void SqliteEngine::verifyDatabase(const QString &database, const VerifyProgress 
     while (list.next())
         if (Sql::isIdentifier(list.value(0).toString()))
             tables << list.value(0).toString();
-    for (int i = 0; i < tables.size(); ++i) {
-        if (progress && !progress(i, int(tables.size()), tables.at(i)))
-            return;
-        Sql::execDirect(db, QStringLiteral("REINDEX ") + tables.at(i));
-        Sql::execDirect(db, QStringLiteral("ANALYZE ") + tables.at(i));
-    }
-    if (progress)
-        progress(int(tables.size()), int(tables.size()), QString());
+    verifyTables(tables, progress, [&](const QString &table) {
+        Sql::execDirect(db, QStringLiteral("REINDEX ") + table);
+        Sql::execDirect(db, QStringLiteral("ANALYZE ") + table);
+    });
 }
 
 QDateTime SqliteEngine::now(const Credentials &)

@@ -139,11 +139,19 @@ void frmUtilizadores::selectLogin(const QString &login)
         m_list->setCurrentItem(found.first());
 }
 
-QString frmUtilizadores::refusal(Users::Action action, const QString &target) const
+bool frmUtilizadores::mayDo(Users::Action action, const QString &target, const QString &shownRefusal) const
 {
     MainMod &state = mainMod();
     const Access::Subject me = Access::sessionSubject();
-    return Users::refusal(*state.sql, action, me.login, me.unrestricted, target);
+    try {
+        const QString refused = Users::refusal(*state.sql, action, me.login, me.unrestricted, target);
+        if (refused.isEmpty())
+            return true;
+        state.showMessage(MessageKind::Warning, shownRefusal.isEmpty() ? refused : shownRefusal);
+    } catch (const DbError &error) {
+        showServerError(error);
+    }
+    return false;
 }
 
 void frmUtilizadores::addUser()
@@ -151,16 +159,8 @@ void frmUtilizadores::addUser()
     MainMod &state = mainMod();
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdAdicionar")))
         return;
-    try {
-        const QString refused = refusal(Users::Action::Add, {});
-        if (!refused.isEmpty()) {
-            state.showMessage(MessageKind::Warning, refused);
-            return;
-        }
-    } catch (const DbError &error) {
-        showServerError(error);
+    if (!mayDo(Users::Action::Add, {}))
         return;
-    }
     frmCriaUtilizador editor(QString(), this);
     if (editor.exec() == QDialog::Accepted) {
         reload();
@@ -174,16 +174,8 @@ void frmUtilizadores::changeUser()
     const QString login = selectedLogin();
     if (!state.sql || login.isEmpty() || !Rights::check(this, QStringLiteral("cmdAlterar")))
         return;
-    try {
-        const QString refused = refusal(Users::Action::Change, login);
-        if (!refused.isEmpty()) {
-            state.showMessage(MessageKind::Warning, refused);
-            return;
-        }
-    } catch (const DbError &error) {
-        showServerError(error);
+    if (!mayDo(Users::Action::Change, login))
         return;
-    }
     frmCriaUtilizador editor(login, this);
     if (editor.exec() == QDialog::Accepted)
         reload();
@@ -195,12 +187,9 @@ void frmUtilizadores::deleteUser()
     const QString login = selectedLogin();
     if (!state.sql || login.isEmpty() || !Rights::check(this, QStringLiteral("cmdEliminar")))
         return;
+    if (!mayDo(Users::Action::Delete, login))
+        return;
     try {
-        const QString refused = refusal(Users::Action::Delete, login);
-        if (!refused.isEmpty()) {
-            state.showMessage(MessageKind::Warning, refused);
-            return;
-        }
         if (state.showAlert(Users::kMsgDeleteTitle + QLatin1Char('\n') + Users::deleteQuestion(login),
                             {QStringLiteral("Sim"), QStringLiteral("Não")})
             != 1)
@@ -220,17 +209,9 @@ void frmUtilizadores::editRights()
     const QString login = selectedLogin();
     if (!state.sql || login.isEmpty() || company().isEmpty() || !Rights::check(this, QStringLiteral("cmdAcessos")))
         return;
-    try {
-        // Rights are administrators' work, whoever's they are.
-        const QString refused = refusal(Users::Action::Add, {});
-        if (!refused.isEmpty()) {
-            state.showMessage(MessageKind::Warning, Users::kMsgNoPermission);
-            return;
-        }
-    } catch (const DbError &error) {
-        showServerError(error);
+    // Rights are administrators' work, whoever's they are.
+    if (!mayDo(Users::Action::Add, {}, Users::kMsgNoPermission))
         return;
-    }
     QString rightsCompany;
     try {
         // A company without rights of its own is edited through the principal company's rows.

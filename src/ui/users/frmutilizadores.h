@@ -32,7 +32,9 @@ public:
     void setCompany(const QString &code);
 
 private:
-    QString refusal(Users::Action action, const QString &target) const;
+    // Whether the login may do the action on the target; the refusal (shownRefusal when given)
+    // or the server's error is shown otherwise.
+    bool mayDo(Users::Action action, const QString &target, const QString &shownRefusal = {}) const;
 
     QTreeWidget *m_list;
     QComboBox *m_company;
