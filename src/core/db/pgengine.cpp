@@ -527,7 +527,7 @@ bool PgEngine::isInUse(const QString &database, const Credentials &credentials)
 {
     return withAdmin(credentials, [&](const QSqlDatabase &db) {
         return Sql::scalar(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? "
-                                              "AND pid <> pg_backend_pid()"),
+                                              "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"),
                            {serverName(database)})
                    .toInt()
                > 0;
@@ -568,7 +568,10 @@ std::unique_ptr<ServerHold> PgEngine::trySingleUser(const QString &database, con
                            .toBool()
                        && Sql::scalar(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
                                                          "WHERE datname = current_database() "
-                                                         "AND pid <> pg_backend_pid()"))
+                                                         "AND pid <> pg_backend_pid() "
+                                                         // the server's own workers (autovacuum)
+                                                         // are not users
+                                                         "AND backend_type = 'client backend'"))
                                   .toInt()
                               == 0;
     db = QSqlDatabase();
