@@ -9,7 +9,7 @@ packages=(
     libsodium-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libcurl4-openssl-dev
     postgresql postgresql-contrib
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth poppler-utils unzip fonts-dejavu-core
+    xvfb xauth poppler-utils unzip fonts-dejavu-core fonts-liberation2 ccache
 )
 
 missing=()
