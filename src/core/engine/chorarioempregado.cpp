@@ -138,6 +138,8 @@ void CHorarioEmpregado::avaliaPeriodo(CHorarioPeriodos &periodo) const
         if (code == -1)
             code = aVerificar();
     } else {
+        // First entry and last exit in the punches' order (date and time), not by comparing
+        // time texts: a night period's first entry stays 22:00, never 02:30.
         const CMovsPonto *primeiraEntrada = nullptr;
         const CMovsPonto *ultimaSaida = nullptr;
         for (const CMovsPonto &punch : periodo.Marcacoes) {
@@ -691,6 +693,8 @@ HorarioEscrita CHorarioEmpregado::bonusDoMes()
                     houveFaltas = true;
         }
         if (BonusPrincipioMes == 1) {
+            // Each period's loss stands alone: time worked beyond one period's worth never
+            // offsets what another period lost.
             for (const CHorarioPeriodos &p : day.Periodos) {
                 const qint64 valor = p.TotalHorasPeriodo.timesSixty().units() / Decimal4::Scale;
                 const Percurso percurso = percorre(p.Marcacoes);
@@ -702,20 +706,26 @@ HorarioEscrita CHorarioEmpregado::bonusDoMes()
                 perdas += diferenca;
         }
         // Time credited by an absence that wears the bonus down is still lost for the bonus.
-        Decimal4 trabalhadoNosPeriodos;
-        for (const CHorarioPeriodos &p : day.Periodos)
-            trabalhadoNosPeriodos += p.HorasTrabPeriodo;
-        if (day.Falta_DesgasteBonus == 1 && day.Falta_ContaServicoEfectivo == 1
-            && trabalhadoNosPeriodos.isZero())
-            perdas += day.HorasTrabDia;
-        for (const CHorarioPeriodos &p : day.Periodos)
-            for (const Par &falta : percorre(p.Marcacoes).ausencias)
-                if (falta.inicio->Falta_DesgasteBonus == 1 && falta.inicio->contaServicoEfectivo())
-                    perdas += Decimal4::fromMinutes(minutosAusencia(*falta.inicio, *falta.fim));
+        // Only the day-by-day count credits it (as hours worked): counted period by period, only
+        // punch pairs cover a period, so that time is lost there already and is not taken twice.
+        if (BonusPrincipioMes != 1) {
+            Decimal4 trabalhadoNosPeriodos;
+            for (const CHorarioPeriodos &p : day.Periodos)
+                trabalhadoNosPeriodos += p.HorasTrabPeriodo;
+            if (day.Falta_DesgasteBonus == 1 && day.Falta_ContaServicoEfectivo == 1
+                && trabalhadoNosPeriodos.isZero())
+                perdas += day.HorasTrabDia;
+            for (const CHorarioPeriodos &p : day.Periodos)
+                for (const Par &falta : percorre(p.Marcacoes).ausencias)
+                    if (falta.inicio->Falta_DesgasteBonus == 1
+                        && falta.inicio->contaServicoEfectivo())
+                        perdas += Decimal4::fromMinutes(minutosAusencia(*falta.inicio, *falta.fim));
+        }
     }
     Decimal4 restante = Decimal4::fromInt(BonusNumHorasMes) - perdas;
     if (BonusNaoPodeTerFaltas == 1 && houveFaltas)
         restante = {};
+    // The bonus left never goes below zero, whatever the month's losses.
     TotalBonus = std::max(restante, Decimal4());
     if (BonusPrincipioMes == 1)
         return escrita;
@@ -792,6 +802,9 @@ void CHorarioEmpregado::calculaPontualidade()
         periodos == 0 ? 0 : EDiv::ArredondaVal(100.0 * pontos / periodos, kHourPrecision);
 }
 
+// A gap runs from an exit to the next entry; absence boundaries in between are skipped, so the
+// records written by one load never change what the next load finds (loading twice gives the
+// same records).
 std::vector<HorarioEscrita::Ausencia> CHorarioEmpregado::ausenciasEntreMarcacoes() const
 {
     std::vector<HorarioEscrita::Ausencia> result;
@@ -941,7 +954,10 @@ HorarioEscrita CHorarioEmpregado::carrega(const HorarioFonte &fonte, const QStri
     criaDias(fonte);
 
     // Punches whose day lies in the range, in date-time order. The source also holds the day
-    // after the range, for the end of a night period begun on its last day.
+    // after the range, so the exit of a night period begun on the range's last day is read
+    // (the month's last night is complete). Punches dated on the range's first day that belong
+    // to a night begun the day before are left out: they belong to the previous range, and
+    // that earlier day is not added.
     std::vector<const HorarioFonte::Marcacao *> marcacoes;
     for (const HorarioFonte::Marcacao &row : fonte.marcacoes) {
         const QString dia = diaDaMarcacao(row);

@@ -89,8 +89,9 @@ void CHorarioEmpregado::escreve(const QSqlDatabase &db, const QString &Empregado
         }
     }
     if (escrita.controladoPresencas) {
-        // Only the records the load writes itself are rebuilt, and those that still stand for
-        // a gap are kept as they are; what payroll took and what people recorded stays.
+        // Only the records the load writes itself (its absence code, with hours) are rebuilt,
+        // and those that still stand for a gap are kept as they are; what payroll took and
+        // what people recorded (a vacation entered by hand) stays.
         std::vector<HorarioLeitura::AusenciaGravada> gravadas;
         HorarioLeitura::ausenciasGravadas(
             db, HorarioLeitura::Filtro::um(Empregado), escrita.faltaCodigo, DataIni, DataFim,

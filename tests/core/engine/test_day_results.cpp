@@ -328,6 +328,48 @@ TEST(Figures, BalancePunctualityAndBonus)
     EXPECT_DOUBLE_EQ(none.carrega(kMonday, kMonday)->PercPontualidade(), 0.0);
 }
 
+// One Monday of two periods (08:00-12:00, 13:00-17:00) without punches, 20 bonus hours a month:
+// the bonus left by the way the day was missed.
+struct BonusCase
+{
+    const char *name;
+    int principioMes;
+    bool registo;      // a whole-day absence record covers the day
+    int servicoEfectivo, desgaste;
+    const char *totalBonus;
+};
+
+class BonusOfAMissedDay : public ::testing::TestWithParam<BonusCase>
+{
+};
+
+TEST_P(BonusOfAMissedDay, TotalBonus)
+{
+    const BonusCase c = GetParam();
+    HorarioBuilder b;
+    b.periodo(2, QStringLiteral("08:00"), QStringLiteral("12:00"))
+        .periodo(2, QStringLiteral("13:00"), QStringLiteral("17:00"));
+    b.f.tipo.Bonus = 1;
+    b.f.tipo.BonusNumHorasMes = 20;
+    b.f.tipo.BonusPrincipioMes = qint16(c.principioMes);
+    if (c.registo)
+        b.falta(kMonday, kMonday, {}, {}, c.servicoEfectivo, QStringLiteral("F1"), c.desgaste);
+    EXPECT_EQ(b.carrega(kMonday, kMonday)->TotalBonus.toString(), c.totalBonus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BonusOfAMissedDay,
+    ::testing::Values(
+        // Counted period by period the unworked periods lose the 8 hours whatever the record.
+        BonusCase{"ByPeriodUnjustified", 1, false, 0, 0, "12"},
+        BonusCase{"ByPeriodServiceWithoutWear", 1, true, 1, 0, "12"},
+        BonusCase{"ByPeriodServiceWithWearNotChargedTwice", 1, true, 1, 1, "12"},
+        // Counted day by day an effective-service absence credits the day, unless it wears.
+        BonusCase{"ByDayUnjustified", 0, false, 0, 0, "12"},
+        BonusCase{"ByDayServiceWithoutWear", 0, true, 1, 0, "20"},
+        BonusCase{"ByDayServiceWithWear", 0, true, 1, 1, "12"}),
+    [](const ::testing::TestParamInfo<BonusCase> &info) { return std::string(info.param.name); });
+
 TEST(Figures, BonusLostByAnyAbsenceAndAccumulatedUntilSettled)
 {
     HorarioBuilder b;
