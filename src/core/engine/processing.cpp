@@ -50,46 +50,129 @@ bool vazioOuIgual(const QString &filtro, const QString &valor)
     return filtro.trimmed().isEmpty() || filtro.trimmed() == valor.trimmed();
 }
 
-// The exception that applies to a line of the employee: the most specific target wins
-// (employee, then section, department, establishment, then the whole company).
-const Excepcao *excepcaoPara(const Contexto &ctx, const QString &empregado, const Janela &j,
-                             const QString &data)
+bool comHoras(const Excepcao &x)
+{
+    return !x.HoraIni.isEmpty() && !x.HoraFim.isEmpty();
+}
+
+// The exception reaches the employee on that date: its dates hold the date and its target is the
+// employee or a group the employee belongs to (empty values meaning any).
+bool alcanca(const Contexto &ctx, const Excepcao &x, const QString &empregado, const QDate &dia)
+{
+    const QString data = dateText(dia);
+    const QString fim = x.DataFim.trimmed().isEmpty() ? x.Data : x.DataFim;
+    return !x.Data.isEmpty() && data >= x.Data && data <= fim
+           && vazioOuIgual(x.Empregado, empregado)
+           && vazioOuIgual(x.Estabelecimento, ctx.lotacao.Estabelecimento)
+           && vazioOuIgual(x.Departamento, ctx.lotacao.Departamento)
+           && vazioOuIgual(x.Seccao, ctx.lotacao.Seccao);
+}
+
+// A timed exception's hours on one of its days (hours over several days are the part of each
+// day, never one stretch from the first day to the last).
+Janela janelaNoDia(const Excepcao &x, const QDate &dia)
+{
+    return janela(dateText(dia), dateText(dia), x.HoraIni, x.HoraFim);
+}
+
+int peso(const Excepcao &x)
+{
+    return (x.Empregado.trimmed().isEmpty() ? 0 : 8) + (x.Seccao.trimmed().isEmpty() ? 0 : 4)
+           + (x.Departamento.trimmed().isEmpty() ? 0 : 2)
+           + (x.Estabelecimento.trimmed().isEmpty() ? 0 : 1);
+}
+
+// The exception that covers a stretch lying wholly inside or wholly outside every window: one
+// without hours on the stretch's date, or a timed one whose window holds the stretch. The most
+// specific target wins (employee, then section, department, establishment, then the company).
+const Excepcao *excepcaoDoTrecho(const Contexto &ctx, const QString &empregado, const Janela &t)
 {
     const Excepcao *melhor = nullptr;
     int melhorPeso = -1;
     for (const Excepcao &x : ctx.excepcoes) {
-        const QString fim = x.DataFim.trimmed().isEmpty() ? x.Data : x.DataFim;
-        if (x.Data.isEmpty() || data < x.Data || data > fim)
-            continue;
-        if (!vazioOuIgual(x.Empregado, empregado)
-            || !vazioOuIgual(x.Estabelecimento, ctx.lotacao.Estabelecimento)
-            || !vazioOuIgual(x.Departamento, ctx.lotacao.Departamento)
-            || !vazioOuIgual(x.Seccao, ctx.lotacao.Seccao))
-            continue;
-        if (!x.HoraIni.isEmpty() && !x.HoraFim.isEmpty()
-            && !janela(x.Data, fim, x.HoraIni, x.HoraFim).sobrepoe(j)) {
-            // A timed exception covers its hours on every day of its dates.
-            const Janela diaria = janela(data, data, x.HoraIni, x.HoraFim);
-            if (!diaria.sobrepoe(j))
-                continue;
+        bool cobre = false;
+        if (!comHoras(x)) {
+            cobre = alcanca(ctx, x, empregado, t.ini.date());
+        } else {
+            for (QDate d = t.ini.date().addDays(-1); d <= t.ini.date() && !cobre; d = d.addDays(1)) {
+                const Janela w = janelaNoDia(x, d);
+                cobre = alcanca(ctx, x, empregado, d) && w.ini <= t.ini && t.fim <= w.fim;
+            }
         }
-        const int peso = (x.Empregado.trimmed().isEmpty() ? 0 : 8)
-                         + (x.Seccao.trimmed().isEmpty() ? 0 : 4)
-                         + (x.Departamento.trimmed().isEmpty() ? 0 : 2)
-                         + (x.Estabelecimento.trimmed().isEmpty() ? 0 : 1);
-        if (peso > melhorPeso) {
+        if (cobre && peso(x) > melhorPeso) {
             melhor = &x;
-            melhorPeso = peso;
+            melhorPeso = peso(x);
         }
     }
     return melhor;
 }
 
-bool jaRegistado(const Contexto &ctx, int tipo, const Janela &j)
+// The edges of the timed exceptions' windows that fall inside a stretch.
+std::vector<QDateTime> cortesDasExcepcoes(const Contexto &ctx, const QString &empregado,
+                                          const Janela &t)
+{
+    std::vector<QDateTime> cortes;
+    for (const Excepcao &x : ctx.excepcoes) {
+        if (!comHoras(x))
+            continue;
+        for (QDate d = t.ini.date().addDays(-1); d <= t.fim.date(); d = d.addDays(1)) {
+            if (!alcanca(ctx, x, empregado, d))
+                continue;
+            const Janela w = janelaNoDia(x, d);
+            for (const QDateTime &borda : {w.ini, w.fim})
+                if (t.ini < borda && borda < t.fim)
+                    cortes.push_back(borda);
+        }
+    }
+    return cortes;
+}
+
+// What is left of a stretch once the stored records of a type are taken out of it.
+std::vector<Janela> menosRegistados(const Contexto &ctx, int tipo, const Janela &t)
+{
+    std::vector<Janela> livres{t};
+    for (const Registo &r : ctx.registos) {
+        if (r.TipoRegisto != tipo)
+            continue;
+        const Janela w = janela(r.DataIni, r.DataFim, r.HoraIni, r.HoraFim);
+        std::vector<Janela> restantes;
+        for (const Janela &l : livres) {
+            if (!l.sobrepoe(w)) {
+                restantes.push_back(l);
+                continue;
+            }
+            if (l.ini < w.ini)
+                restantes.push_back({l.ini, w.ini});
+            if (w.fim < l.fim)
+                restantes.push_back({w.fim, l.fim});
+        }
+        livres = std::move(restantes);
+    }
+    return livres;
+}
+
+bool registado(const Contexto &ctx, int tipo, const Janela &j)
 {
     for (const Registo &r : ctx.registos)
         if (r.TipoRegisto == tipo && janela(r.DataIni, r.DataFim, r.HoraIni, r.HoraFim).sobrepoe(j))
             return true;
+    return false;
+}
+
+// A timed exception or a stored absence meets one of the day's periods.
+bool algoNosPeriodos(const Contexto &ctx, const QString &empregado, const CHorarioData &day)
+{
+    for (const CHorarioPeriodos &p : day.Periodos) {
+        const Janela periodo{p.DateIniPeriodo, p.DateFimPeriodo};
+        if (registado(ctx, 1, periodo))
+            return true;
+        for (const Excepcao &x : ctx.excepcoes)
+            if (comHoras(x))
+                for (QDate d = periodo.ini.date().addDays(-1); d <= periodo.fim.date();
+                     d = d.addDays(1))
+                    if (alcanca(ctx, x, empregado, d) && janelaNoDia(x, d).sobrepoe(periodo))
+                        return true;
+    }
     return false;
 }
 
@@ -161,21 +244,20 @@ int LinhaHorasExtra::minutos() const
 std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contexto &ctx)
 {
     std::vector<LinhaFalta> result;
-    const auto propoe = [&](Origem origem, const QString &dataIni, const QString &dataFim,
-                            const QString &horaIni, const QString &horaFim) {
-        const Janela j = janela(dataIni, dataFim, horaIni, horaFim);
-        if (j.fim <= j.ini || jaRegistado(ctx, 1, j))
-            return;
+    // One line: a whole day (no hours) or a stretch, with the exception that covers it.
+    const auto linha = [&](Origem origem, const Janela &j, bool diaInteiro, const Excepcao *x) {
         LinhaFalta l;
         l.Empregado = e.Empregado;
         l.Nome = e.Nome;
-        l.DataIni = dataIni;
-        l.DataFim = dataFim;
-        l.HoraIni = horaIni;
-        l.HoraFim = horaFim;
+        l.DataIni = dateText(j.ini);
+        l.DataFim = diaInteiro ? l.DataIni : dateText(j.fim);
+        if (!diaInteiro) {
+            l.HoraIni = timeText(j.ini);
+            l.HoraFim = timeText(j.fim);
+        }
         l.origem = origem;
         l.Falta_Codigo = codigoDe(e, origem);
-        if (const Excepcao *x = excepcaoPara(ctx, e.Empregado, j, dataIni)) {
+        if (x) {
             l.Excepcao = x->NumRegisto;
             if (!x->FaltaUsar.trimmed().isEmpty())
                 l.Falta_Codigo = x->FaltaUsar.trimmed();
@@ -188,16 +270,46 @@ std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contex
                               || l.Falta_Codigo == e.FaltaDesgasteBonus);
         result.push_back(l);
     };
+    // A stretch: what stored absences already cover is left out, and the rest is split at the
+    // edges of the exceptions' windows, so an exception justifies only what lies inside it.
+    const auto propoe = [&](Origem origem, const QDateTime &ini, const QDateTime &fim) {
+        if (!ini.isValid() || fim <= ini)
+            return;
+        for (const Janela &livre : menosRegistados(ctx, 1, {ini, fim})) {
+            std::vector<QDateTime> cortes = cortesDasExcepcoes(ctx, e.Empregado, livre);
+            cortes.push_back(livre.fim);
+            std::sort(cortes.begin(), cortes.end());
+            // One line for each run of pieces under the same exception (or none).
+            QDateTime de = livre.ini, inicio = livre.ini;
+            const Excepcao *x = nullptr;
+            bool primeiro = true;
+            for (const QDateTime &ate : cortes) {
+                if (ate <= de)
+                    continue;
+                const Excepcao *aqui = excepcaoDoTrecho(ctx, e.Empregado, {de, ate});
+                if (primeiro) {
+                    x = aqui;
+                    primeiro = false;
+                } else if (aqui != x) {
+                    linha(origem, {inicio, de}, false, x);
+                    inicio = de;
+                    x = aqui;
+                }
+                de = ate;
+            }
+            linha(origem, {inicio, livre.fim}, false, x);
+        }
+    };
 
     for (const CHorarioData &day : e.Horario) {
         if (day.Feriado || day.DiaDescanso || day.Periodos.isEmpty())
             continue;
-        // A day regularised as a whole is settled; one regularised period (its code may then
-        // be the day's) still leaves the others to propose.
-        bool regularizado = true;
-        for (const CHorarioPeriodos &p : day.Periodos)
-            regularizado = regularizado && p.Resultado == 8;
-        if (regularizado || !day.Falta_Codigo.isEmpty())
+        const QDate dia = parseDate(day.Data);
+        // Days still to come are no absence: nothing after the server's today is proposed.
+        if (ctx.hoje.isValid() && dia > ctx.hoje)
+            continue;
+        // A day covered by a whole-day record is settled.
+        if (!day.Falta_Codigo.isEmpty())
             continue;
         if ((!e.DataAdmissao.isEmpty() && day.Data < e.DataAdmissao)
             || (!e.DataDemissao.isEmpty() && day.Data > e.DataDemissao))
@@ -206,30 +318,33 @@ std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contex
         for (const CHorarioPeriodos &p : day.Periodos)
             todosFaltados = todosFaltados && p.Resultado == 1;
         if (todosFaltados && semMarcacoes(day)) {
-            propoe(Origem::Dia, day.Data, day.Data, {}, {});
-            continue;
-        }
-        for (const CHorarioPeriodos &p : day.Periodos) {
-            const QString fimData = dateText(p.DateFimPeriodo);
-            if (p.Resultado == 1) {
-                propoe(Origem::Periodo, day.Data, fimData, p.HoraIni, p.HoraFim);
+            // A whole missed day is one line, unless a timed exception or a stored record meets
+            // it: then each period is proposed on its own and cut as any stretch is.
+            const Janela inteiro{at(dia, QTime(0, 0)), at(dia.addDays(1), QTime(0, 0))};
+            if (!algoNosPeriodos(ctx, e.Empregado, day)) {
+                linha(Origem::Dia, inteiro, true, excepcaoDoTrecho(ctx, e.Empregado, inteiro));
                 continue;
             }
-            if (p.Resultado == 8)
-                continue;
+        }
+        for (const CHorarioPeriodos &p : day.Periodos) {
             const auto ms = marcacoes(p.Marcacoes);
+            // Missed: no punch at all (a period regularised in part proposes the rest).
+            if (p.Resultado == 1 || (ms.empty() && p.Resultado == 8)) {
+                propoe(Origem::Periodo, p.DateIniPeriodo, p.DateFimPeriodo);
+                continue;
+            }
             if (ms.empty())
                 continue;
             const CMovsPonto *primeira = ms.front();
             if (primeira->Tipo == kE
                 && EngineTime::minutesBetween(p.DateIniPeriodo, primeira->DateRegisto)
                        > p.AtrasoPermitido)
-                propoe(Origem::Atraso, day.Data, primeira->Data, p.HoraIni, primeira->Hora);
+                propoe(Origem::Atraso, p.DateIniPeriodo, primeira->DateRegisto);
             const CMovsPonto *ultima = ms.back();
             if (e.ToleranciaSaida == 0 && ultima->Tipo == kS
                 && EngineTime::minutesBetween(ultima->DateRegisto, p.DateFimPeriodo)
                        > p.AtrasoPermitido)
-                propoe(Origem::Saida, ultima->Data, fimData, ultima->Hora, p.HoraFim);
+                propoe(Origem::Saida, ultima->DateRegisto, p.DateFimPeriodo);
             // Time away between an exit and the next entry, beyond the permitted break, when
             // the schedule type has it justified (under presence control the load writes it).
             if (e.JustificaAusenciasExtra == 1 && e.ControladoPresencas != 1) {
@@ -243,8 +358,7 @@ std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contex
                     }
                 if (total > p.IntervaloPermitido)
                     for (const auto &[saida, entrada] : lacunas)
-                        propoe(Origem::AusenciaExtra, saida->Data, entrada->Data, saida->Hora,
-                               entrada->Hora);
+                        propoe(Origem::AusenciaExtra, saida->DateRegisto, entrada->DateRegisto);
             }
         }
     }
@@ -263,7 +377,8 @@ std::vector<LinhaHorasExtra> propostasHorasExtra(const CHorarioEmpregado &e, con
         LinhaHorasExtra l;
         l.Empregado = e.Empregado;
         l.Nome = e.Nome;
-        l.DataIni = day.Data;
+        // The stretch's own dates: a night's overtime after midnight starts on the next day.
+        l.DataIni = dateText(ini);
         l.DataFim = dateText(fim);
         l.HoraIni = timeText(ini);
         l.HoraFim = timeText(fim);
@@ -380,7 +495,9 @@ QHash<QString, Contexto> carregaContextos(const QSqlDatabase &db, const QStringL
         r.FaltaDesgasteBonus = q.value(12).toInt();
         it->registos.push_back(r);
     }
+    const QDate hoje = hojeNoServidor(db);
     for (Contexto &c : result) {
+        c.hoje = hoje;
         c.excepcoes = excepcoes;
         c.faltasDesgasteBonus = desgaste;
         c.faltasDescricao = descricoes;
@@ -519,10 +636,44 @@ std::vector<LinhaHorasExtra> grelhaHorasExtra(const QSqlDatabase &db, const QStr
                                    registosHorasExtra);
 }
 
-GrelhasEmpresa grelhasEmpresa(CSql &sql, const QString &database, const Pedido &pedido,
+namespace {
+
+// The employees processing reaches: with a schedule type and not ignored, those of the request
+// when it names some. Empty for "everyone" when the request names none and nobody is ignored.
+QStringList empregadosDoProcessamento(const QSqlDatabase &db, const QStringList &pedidos,
+                                      bool *nenhum)
+{
+    const QSet<QString> escolhidos(pedidos.begin(), pedidos.end());
+    QStringList codigos;
+    bool ignorados = false;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, COALESCE(Ignorado, 0) FROM Empregados "
+                                               "WHERE NumRegisto > 0 "
+                                               "AND COALESCE(TipoHorario, '') <> '' ORDER BY Codigo"));
+    while (q.next()) {
+        const QString codigo = q.value(0).toString();
+        if (q.value(1).toInt() != 0)
+            ignorados = true;
+        else if (escolhidos.isEmpty() || escolhidos.contains(codigo))
+            codigos << codigo;
+    }
+    *nenhum = codigos.isEmpty();
+    if (pedidos.isEmpty() && !ignorados)
+        return {};
+    return codigos;
+}
+
+} // namespace
+
+GrelhasEmpresa grelhasEmpresa(CSql &sql, const QString &database, const Pedido &pedidoDado,
                               const std::function<void(int, int)> &progresso,
                               const std::atomic<bool> *cancelar)
 {
+    Pedido pedido = pedidoDado;
+    bool nenhum = false;
+    pedido.empregados =
+        empregadosDoProcessamento(sql.database(database), pedidoDado.empregados, &nenhum);
+    if (nenhum)
+        return {};
     HorarioEmpresaOpcoes opcoes;
     opcoes.empregados = pedido.empregados;
     opcoes.progresso = progresso;

@@ -2,6 +2,7 @@
 
 #include "engine/chorarioempregado.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -87,6 +88,7 @@ struct Contexto
     std::vector<Registo> registos;        // the employee's rows touching the range
     QSet<QString> faltasDesgasteBonus;    // absence codes that wear down the bonus
     QHash<QString, QString> faltasDescricao;
+    QDate hoje;                           // the server's date: later days propose nothing
 };
 
 // The absence proposals of a loaded employee (stored absences are not proposed again).

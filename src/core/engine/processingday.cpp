@@ -1,6 +1,7 @@
 #include "engine/processingday.h"
 
 #include "app/ediv.h"
+#include "app/mainmod.h"
 #include "db/csql.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
@@ -47,15 +48,47 @@ const QStringList &nomesIcones()
     return nomes;
 }
 
-QString iconeDia(const CHorarioData &day)
+QDate hojeNoServidor(const QSqlDatabase &db)
 {
-    if (day.DiaDescanso)
-        return QStringLiteral("Descanso");
-    if (day.Feriado)
-        return QStringLiteral("Feriado");
-    switch (day.ResultadoPeriodos) {
+    const MainMod &state = mainMod();
+    if (state.sql)
+        return state.sql->now(db).date();
+    return QDate::currentDate();
+}
+
+bool diaPorVir(const CHorarioData &day, const QDate &hoje)
+{
+    return hoje.isValid() && EngineTime::parseDate(day.Data) > hoje;
+}
+
+const std::vector<std::pair<QString, QString>> &legendaIcones()
+{
+    static const std::vector<std::pair<QString, QString>> legenda{
+        {QStringLiteral("Ok"), QStringLiteral("Cumprido")},
+        {QStringLiteral("Ok_Extra"), QStringLiteral("Com Horas Extra")},
+        {QStringLiteral("Check"), QStringLiteral("A Verificar")},
+        {QStringLiteral("Stop"), QStringLiteral("Falta")},
+        {QStringLiteral("Invalido"), QStringLiteral("Marcações Inválidas")},
+        {QStringLiteral("Regularizado"), QStringLiteral("Regularizado")},
+        {QStringLiteral("Feriado"), QStringLiteral("Feriado")},
+        {QStringLiteral("Descanso"), QStringLiteral("Descanso")}};
+    return legenda;
+}
+
+QString textoIcone(const QString &icone)
+{
+    for (const auto &[nome, texto] : legendaIcones())
+        if (nome == icone)
+            return texto;
+    return {};
+}
+
+QString iconeResultado(int codigo, bool semMarcacoes)
+{
+    switch (codigo) {
+    case -1: return {};
     case 0: return QStringLiteral("Ok");
-    case 1: return semMarcacoes(day) ? QStringLiteral("Stop") : QStringLiteral("Check");
+    case 1: return semMarcacoes ? QStringLiteral("Stop") : QStringLiteral("Check");
     case 2: return QStringLiteral("Invalido");
     case 8: return QStringLiteral("Regularizado");
     case 10: return QStringLiteral("Ok_Extra");
@@ -63,6 +96,24 @@ QString iconeDia(const CHorarioData &day)
     }
     // 3, 11 and 12 are to be checked; so is anything the table does not name.
     return QStringLiteral("Check");
+}
+
+QString textoResultado(int codigo)
+{
+    return textoIcone(iconeResultado(codigo, true));
+}
+
+QString iconeDia(const CHorarioData &day, const QDate &hoje)
+{
+    if (day.DiaDescanso)
+        return QStringLiteral("Descanso");
+    if (day.Feriado)
+        return QStringLiteral("Feriado");
+    // A day still to come is a plain scheduled day: nothing to say about it yet.
+    if (diaPorVir(day, hoje))
+        return {};
+    const QString icone = iconeResultado(day.ResultadoPeriodos, semMarcacoes(day));
+    return icone.isEmpty() ? QStringLiteral("Check") : icone;
 }
 
 QString recusaCorreccao(const QSqlDatabase &db, const QString &empregado, const QString &data,
@@ -117,7 +168,7 @@ void eliminaMarcacao(const QSqlDatabase &db, qint64 numRegisto)
               {utilizadorActual(), numRegisto});
 }
 
-std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e)
+std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e, const QDate &hoje)
 {
     std::vector<Inconsistencia> result;
     const auto linha = [&](const QString &data, const QString &hora, int tipo,
@@ -126,7 +177,7 @@ std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e)
     };
     for (const CHorarioData &day : e.Horario) {
         const int code = day.ResultadoPeriodos;
-        if (code == 6 || code == 7 || code == 8)
+        if (code == 6 || code == 7 || code == 8 || diaPorVir(day, hoje))
             continue;
         if (e.ControladoPresencas == 0 && (day.Feriado || day.DiaDescanso))
             continue;
@@ -237,9 +288,9 @@ QSet<QString> justificadas(const QSqlDatabase &db, const QString &dataIni, const
 
 // Adds an employee's lines, leaving out (or flagging) the justified ones.
 void juntaLinhas(std::vector<Inconsistencia> &result, const CHorarioEmpregado &e,
-                 const QSet<QString> &justificadas, bool comJustificadas)
+                 const QSet<QString> &justificadas, bool comJustificadas, const QDate &hoje)
 {
-    for (Inconsistencia &l : inconsistencias(e)) {
+    for (Inconsistencia &l : inconsistencias(e, hoje)) {
         l.Justificada = justificadas.contains(
             chaveInconsistencia(l.Empregado, l.Data, l.Hora, QString::number(l.Tipo)));
         if (!l.Justificada || comJustificadas)
@@ -256,12 +307,13 @@ std::vector<Inconsistencia> carregaInconsistencias(const QSqlDatabase &db,
 {
     const QStringList codigos = codigosDoFiltro(db, filtro, true);
     const QSet<QString> feitas = justificadas(db, dataIni, dataFim);
+    const QDate hoje = hojeNoServidor(db);
     std::vector<Inconsistencia> result;
     for (const QString &c : codigos) {
         CHorarioEmpregado e;
         // A look at the days: the month's rows are left as they are.
         if (e.LoadHorario(db, c, dataIni, dataFim, false, false, OpcoesMapa::Normal, false))
-            juntaLinhas(result, e, feitas, comJustificadas);
+            juntaLinhas(result, e, feitas, comJustificadas, hoje);
     }
     return result;
 }
@@ -278,10 +330,11 @@ std::vector<Inconsistencia> carregaInconsistencias(CSql &sql, const QString &dat
     if (opcoes.empregados.isEmpty())
         return {};
     const QSet<QString> feitas = justificadas(db, dataIni, dataFim);
+    const QDate hoje = hojeNoServidor(db);
     const CHorarioEmpregadoCOL todos = LoadHorarioEmpresa(sql, database, dataIni, dataFim, opcoes);
     std::vector<Inconsistencia> result;
     for (const CHorarioEmpregado &e : todos)
-        juntaLinhas(result, e, feitas, comJustificadas);
+        juntaLinhas(result, e, feitas, comJustificadas, hoje);
     return result;
 }
 

@@ -2,11 +2,13 @@
 
 #include "engine/chorarioempregado.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace Zv {
@@ -20,9 +22,22 @@ std::vector<const CMovsPonto *> marcacoes(const CMovsPontoCOL &col);
 // True when the day holds no punch at all, in its periods or outside them.
 bool semMarcacoes(const CHorarioData &day);
 
+// The server's date (the tests' injected clock): days after it are still to come, so they are
+// no absence, lateness or inconsistency.
+QDate hojeNoServidor(const QSqlDatabase &db);
+bool diaPorVir(const CHorarioData &day, const QDate &hoje);
+
 // The month view's icon of a day: "Ok", "Stop", "Check", "Invalido", "Feriado", "Descanso",
 // "Ferias", "Faltas", "Regularizado" or "Ok_Extra".
-QString iconeDia(const CHorarioData &day);
+// A day after hoje (when given) still to come shows no icon (empty name).
+QString iconeDia(const CHorarioData &day, const QDate &hoje = {});
+// The icon of a result code (a day's or a period's); empty for -1 (not evaluated).
+QString iconeResultado(int codigo, bool semMarcacoes);
+// The legend of the icons, in its order: icon name and the words it stands for.
+const std::vector<std::pair<QString, QString>> &legendaIcones();
+QString textoIcone(const QString &icone);
+// The words of a result code, the same as the legend's for the code's icon; empty for -1.
+QString textoResultado(int codigo);
 // The names of the ten images of an icon style, in the Configura order.
 const QStringList &nomesIcones();
 
@@ -53,7 +68,7 @@ inline const QString kTiposInconsistencia = QStringLiteral(
     "6:Falhas de Marcação;");
 
 // The inconsistencies of a loaded employee, in date order (justified lines included).
-std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e);
+std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e, const QDate &hoje = {});
 // The same for the filter's employees (not blocked) over the dates, leaving out justified lines.
 struct FiltroEmpregados
 {

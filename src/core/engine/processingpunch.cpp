@@ -6,10 +6,43 @@
 #include "db/procedures_punch.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "engine/processingday.h"
 
 #include <QSqlQuery>
+#include <QTime>
+#include <algorithm>
 
 namespace Zv::Processing {
+
+QString horaValida(const QString &texto)
+{
+    const QTime t = QTime::fromString(texto.trimmed(), QStringLiteral("HH:mm"));
+    return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
+}
+
+QString recusaHora(const QString &texto)
+{
+    // A mask leaves its separator behind when nothing was typed.
+    QString digitos = texto;
+    digitos.remove(QLatin1Char(':'));
+    if (digitos.trimmed().isEmpty())
+        return kSemHora;
+    return horaValida(texto).isEmpty() ? kHoraInvalida : QString();
+}
+
+QString proximoMovimento(const CHorarioData &day)
+{
+    std::vector<const CMovsPonto *> ms = marcacoes(day.MarcacoesExtra);
+    for (const CHorarioPeriodos &p : day.Periodos)
+        for (const CMovsPonto *m : marcacoes(p.Marcacoes))
+            ms.push_back(m);
+    const auto ultima = std::max_element(ms.begin(), ms.end(), [](const auto *a, const auto *b) {
+        return a->DateRegisto != b->DateRegisto ? a->DateRegisto < b->DateRegisto
+                                                : a->NumRegisto < b->NumRegisto;
+    });
+    return ultima != ms.end() && (*ultima)->Tipo == QLatin1String("E") ? QStringLiteral("S")
+                                                                       : QStringLiteral("E");
+}
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "engine/processing.h"
 #include "engine/processingday.h"
 
+#include <type_traits>
+
 using namespace Zv;
 using namespace Zv::Processing;
 using ZvTest::EngineDb;
@@ -124,6 +126,112 @@ TEST_P(Processamento, AbsencesProposedWrittenOnceAndDeletedUnlessTakenByPayroll)
     EXPECT_EQ(resumos(g), (QStringList{"2024-04-29 2024-04-29 - FD",
                                        "2024-04-30 2024-04-30 14:00-18:00 FP",
                                        "2024-05-03 2024-05-03 - EX Ponte"}));
+}
+
+// One employee per case in the week of 2024-04-29, on a server whose today is Thursday 2 May:
+// the lines proposed for the case's day (or the whole week), through the employee's own load and
+// through the company-wide run alike.
+TEST_P(Processamento, ProposalCases)
+{
+    sql().setClock([] { return QDateTime(QDate(2024, 5, 2), QTime(12, 0)); });
+    const auto excepcao = [&](const char *emp, const char *de, const char *ate, const char *ini,
+                              const char *fim) {
+        insert("Excepcoes", {{"Data", de}, {"DataFim", ate}, {"HoraIni", ini}, {"HoraFim", fim},
+                             {"Estabelecimento", ""}, {"Departamento", ""}, {"Seccao", ""},
+                             {"Empregado", emp}, {"FaltaUsar", "EX"}});
+    };
+    const auto diaInteiro = [&](const char *emp, const char *entrada, const char *almoco = "13:00",
+                                const char *regresso = "14:00", const char *saida = "18:00") {
+        marca(emp, "2024-05-02", entrada, "E", "09:00", "13:00", QStringLiteral("Manhã"));
+        marca(emp, "2024-05-02", almoco, "S", "09:00", "13:00", QStringLiteral("Manhã"));
+        marca(emp, "2024-05-02", regresso, "E", "14:00", "18:00", "Tarde");
+        marca(emp, "2024-05-02", saida, "S", "14:00", "18:00", "Tarde");
+    };
+    empregado("00020", "T1", "E1", {{"Ignorado", 1}});
+    empregado("00021", "T1", "E1");
+    excepcao("00021", "2024-04-29", "2024-05-03", "13:00", "14:00");
+    diaInteiro("00021", "09:15");
+    empregado("00022", "T1", "E1");
+    excepcao("00022", "2024-05-02", "2024-05-02", "09:30", "10:00");
+    diaInteiro("00022", "09:40");
+    empregado("00023", "T1", "E1");
+    excepcao("00023", "2024-05-02", "2024-05-02", "10:00", "12:00");
+    empregado("00024", "T1", "E1");
+    diaInteiro("00024", "09:20");
+    movIntegra("00024", 1, "2024-05-02", "2024-05-02", "10:00", "11:00", "FP");
+    periodo("N1", 3, "22:00", "06:00", "Noite");
+    empregado("00025", "N1", "E1", {{"PermiteHorasEx", 1}});
+    marca("00025", "2024-04-30", "22:00", "E", "22:00", "06:00", "Noite");
+    marca("00025", "2024-05-01", "08:04", "S", "22:00", "06:00", "Noite", "2024-04-30");
+    empregado("00026", "T1", "E1");
+    // Five minutes more at each edge of both periods: within a permitted break of 15 minutes the
+    // periods are fulfilled; with none, each edge is a run of overtime.
+    periodo("T2", 5, "09:00", "13:00", QStringLiteral("Manhã"), {{"IntervaloPermitido", 15}});
+    periodo("T2", 5, "14:00", "18:00", "Tarde", {{"IntervaloPermitido", 15}});
+    empregado("00027", "T2", "E1", {{"PermiteHorasEx", 1}});
+    diaInteiro("00027", "08:55", "13:05", "13:55", "18:05");
+    empregado("00028", "T1", "E1", {{"PermiteHorasEx", 1}});
+    diaInteiro("00028", "08:55", "13:05", "13:55", "18:05");
+
+    const GrelhasEmpresa todos = grelhasEmpresa(sql(), "Zelvoranta1", pedido);
+    const struct
+    {
+        const char *nome, *empregado, *dia; // dia empty: every day
+        bool horasExtra;
+        QStringList esperado;
+    } casos[] = {
+        {"an ignored employee is left out of the company run", "00020", "", false, {}},
+        {"an exception's hours over several days are the part of each day", "00021",
+         "2024-05-02", false, {"2024-05-02 2024-05-02 09:00-09:15 AT"}},
+        {"an exception justifies only the part of a delay inside its window", "00022",
+         "2024-05-02", false,
+         {"2024-05-02 2024-05-02 09:00-09:30 AT", "2024-05-02 2024-05-02 09:30-09:40 EX"}},
+        {"a missed day is split at the window's edges", "00023", "2024-05-02", false,
+         {"2024-05-02 2024-05-02 09:00-10:00 FP", "2024-05-02 2024-05-02 10:00-12:00 EX",
+          "2024-05-02 2024-05-02 12:00-13:00 FP", "2024-05-02 2024-05-02 14:00-18:00 FP"}},
+        {"a stored absence by hours leaves out only what it covers", "00024", "2024-05-02",
+         false, {"2024-05-02 2024-05-02 09:00-09:20 AT"}},
+        {"a night's overtime lasts from instant to instant", "00025", "", true,
+         {"2024-05-01 06:00 2024-05-01 08:04 = 124"}},
+        {"a surplus within the permitted break is no overtime", "00027", "", true, {}},
+        {"without a permitted break every minute beyond a period is", "00028", "", true,
+         {"2024-05-02 08:55 2024-05-02 09:00 = 5", "2024-05-02 13:00 2024-05-02 13:05 = 5",
+          "2024-05-02 13:55 2024-05-02 14:00 = 5", "2024-05-02 18:00 2024-05-02 18:05 = 5"}},
+        {"days after today are no absence", "00026", "", false,
+         {"2024-04-29 2024-04-29 - FD", "2024-04-30 2024-04-30 - FD",
+          "2024-05-02 2024-05-02 - FD"}},
+    };
+    const auto doDia = [](const auto &linhas, const char *empregado, const char *dia) {
+        QStringList r;
+        for (const auto &l : linhas) {
+            if (l.Gravado || l.Empregado != QLatin1String(empregado)
+                || (*dia && l.DataIni != QLatin1String(dia)))
+                continue;
+            if constexpr (std::is_same_v<std::decay_t<decltype(l)>, LinhaHorasExtra>)
+                r << QStringLiteral("%1 %2 %3 %4 = %5")
+                         .arg(l.DataIni, l.HoraIni, l.DataFim, l.HoraFim)
+                         .arg(l.minutos());
+            else
+                r << resumo(l);
+        }
+        return r;
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QStringList empresa = c.horasExtra ? doDia(todos.horasExtra, c.empregado, c.dia)
+                                                 : doDia(todos.faltas, c.empregado, c.dia);
+        EXPECT_EQ(empresa, c.esperado);
+        if (QLatin1String(c.empregado) == QLatin1String("00020"))
+            continue; // named on its own, an ignored employee is still loaded
+        const QStringList proprio =
+            c.horasExtra ? doDia(grelhaHorasExtra(db(), c.empregado, pedido), c.empregado, c.dia)
+                         : doDia(grelhaFaltas(db(), c.empregado, pedido), c.empregado, c.dia);
+        EXPECT_EQ(proprio, c.esperado);
+    }
+    // Nor are days after today an inconsistency.
+    for (const Inconsistencia &l :
+         carregaInconsistencias(db(), {{}, {}, {}, "00026"}, pedido.DataIni, pedido.DataFim))
+        EXPECT_LE(l.Data, "2024-05-02");
 }
 
 TEST_P(Processamento, AbsenceGridRefusals)
