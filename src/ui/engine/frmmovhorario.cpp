@@ -209,21 +209,16 @@ frmMovHorario::frmMovHorario(QWidget *parent) : QWidget(parent)
     direita->addWidget(m_calendario, 1);
     // What the icons say, under the calendar.
     auto *legenda = new QHBoxLayout;
-    const std::pair<const char *, const char *> legendas[] = {
-        {"Ok", "Cumprido"},           {"Ok_Extra", "Com Horas Extra"},
-        {"Check", "A Verificar"},     {"Stop", "Falta"},
-        {"Invalido", "Marcações Inválidas"}, {"Regularizado", "Regularizado"},
-        {"Feriado", "Feriado"},       {"Descanso", "Descanso"}};
     m_legenda = new QWidget(this);
     m_legenda->setObjectName(QStringLiteral("fraLegenda"));
     m_legenda->setLayout(legenda);
     legenda->setContentsMargins(0, 0, 0, 0);
-    for (const auto &[nome, texto] : legendas) {
+    for (const auto &[nome, texto] : Processing::legendaIcones()) {
         auto *img = new QLabel(m_legenda);
-        img->setObjectName(QStringLiteral("imgLegenda") + QString::fromLatin1(nome));
-        img->setProperty("icone", QString::fromLatin1(nome));
+        img->setObjectName(QStringLiteral("imgLegenda") + nome);
+        img->setProperty("icone", nome);
         legenda->addWidget(img);
-        legenda->addWidget(new QLabel(QString::fromUtf8(texto), m_legenda));
+        legenda->addWidget(new QLabel(texto, m_legenda));
         legenda->addSpacing(8);
     }
     legenda->addStretch(1);
@@ -398,15 +393,21 @@ void frmMovHorario::carregaMes()
     const int desvio = ini.dayOfWeek() - 1;
     const int semanas = (desvio + int(ini.daysTo(range.last)) + 1 + 6) / 7;
     m_calendario->setRowCount(semanas);
+    const QDate hoje = Processing::hojeNoServidor(companyDb());
     for (const CHorarioData &d : m_empregado->Horario) {
         const QDate data = EngineTime::parseDate(d.Data);
         const int pos = desvio + int(ini.daysTo(data));
-        const QString nome = Processing::iconeDia(d);
+        const QString nome = Processing::iconeDia(d, hoje);
         m_iconePorData.insert(d.Data, nome);
-        auto *it = new QTableWidgetItem(m_icones.icone(nome),
+        auto *it = new QTableWidgetItem(nome.isEmpty() ? QIcon() : m_icones.icone(nome),
                                         data.toString(QStringLiteral("dd")));
         it->setData(Qt::UserRole, d.Data);
-        it->setToolTip(nome);
+        // A day still to come shows its periods only.
+        QStringList periodos;
+        for (const CHorarioPeriodos &p : d.Periodos)
+            periodos << p.HoraIni + QStringLiteral(" - ") + p.HoraFim;
+        it->setToolTip(nome.isEmpty() ? periodos.join(QLatin1Char('\n'))
+                                      : Processing::textoIcone(nome));
         it->setTextAlignment(Qt::AlignCenter);
         m_calendario->setItem(pos / 7, pos % 7, it);
     }
@@ -590,7 +591,10 @@ frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empreg
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
     using Processing::Accao;
     connect(cmdAdicionar, &QPushButton::clicked, this, [this] {
-        QString hora, entraSai = QStringLiteral("E"), descricao;
+        // The kind proposed follows the day's punches: an exit after an open entry.
+        const CHorarioData *d = dia();
+        QString hora, entraSai = d ? Processing::proximoMovimento(*d) : QStringLiteral("E"),
+                      descricao;
         if (podeFazer(Accao::Adicionar)
             && editaMarcacao(QStringLiteral("Adicionar Marcação"), hora, entraSai, descricao))
             mostraRecusa(adicionar(hora, entraSai, descricao));
@@ -630,6 +634,8 @@ void frmMovHorarioPropriedadesDia::carrega()
                                   dataEcra(m_data),
                                   d->TipoHorarioDesc.isEmpty() ? m_horario->TipoHorarioDesc
                                                                : d->TipoHorarioDesc));
+    // A day still to come has no result yet.
+    const bool porVir = Processing::diaPorVir(*d, Processing::hojeNoServidor(companyDb()));
     const auto folha = [](QTreeWidgetItem *pai, const CMovsPonto &m) {
         auto *it = new QTreeWidgetItem(pai);
         const QString tipo = m.Tipo == QLatin1String("E")   ? QStringLiteral("Entrada")
@@ -643,7 +649,7 @@ void frmMovHorarioPropriedadesDia::carrega()
     for (const CHorarioPeriodos &p : d->Periodos) {
         auto *pai = new QTreeWidgetItem(m_arvore);
         pai->setText(0, p.HoraIni + QStringLiteral(" - ") + p.HoraFim + QLatin1Char(' ') + p.DescPeriodo);
-        pai->setText(1, QString::number(p.Resultado));
+        pai->setText(1, porVir ? QString() : Processing::textoResultado(p.Resultado));
         pai->setText(2, QStringLiteral("Trabalhadas: ") + horas(p.HorasTrabPeriodo) + QStringLiteral(" / ")
                             + horas(p.TotalHorasPeriodo));
         for (const CMovsPonto &m : p.Marcacoes)
@@ -763,24 +769,14 @@ void frmMovHorarioPropriedadesDia::depoisDeMudar()
     carrega();
 }
 
-namespace {
-
-QString horaValida(const QString &texto)
-{
-    const QTime t = QTime::fromString(texto.trimmed(), QStringLiteral("HH:mm"));
-    return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
-}
-
-} // namespace
-
 QString frmMovHorarioPropriedadesDia::adicionar(const QString &hora, const QString &entraSai,
                                                 const QString &descricao)
 {
     using namespace Processing;
     try {
         QString msg = recusa(Accao::Adicionar);
-        if (msg.isEmpty() && horaValida(hora).isEmpty())
-            msg = kSemHora;
+        if (msg.isEmpty())
+            msg = recusaHora(hora);
         if (!msg.isEmpty())
             return msg;
         adicionaMarcacao(companyDb(), m_empregado, m_data, horaValida(hora), entraSai, descricao);
@@ -802,8 +798,8 @@ QString frmMovHorarioPropriedadesDia::alterar(const QString &hora, const QString
     const CMovsPonto *m = seleccionada();
     try {
         QString msg = recusa(Accao::Alterar);
-        if (msg.isEmpty() && horaValida(hora).isEmpty())
-            msg = kSemHora;
+        if (msg.isEmpty())
+            msg = recusaHora(hora);
         if (!msg.isEmpty())
             return msg;
         const QString antes = m->Hora;
@@ -819,42 +815,79 @@ QString frmMovHorarioPropriedadesDia::alterar(const QString &hora, const QString
     return {};
 }
 
+frmMovHorarioMarcacao::frmMovHorarioMarcacao(const QString &titulo, const QString &data,
+                                             const QString &hora, const QString &entraSai,
+                                             const QString &descricao, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMovHorarioMarcacao"));
+    setWindowTitle(titulo);
+    auto *form = new QFormLayout(this);
+    m_hora = new QLineEdit(hora, this);
+    m_hora->setObjectName(QStringLiteral("txtHora"));
+    m_hora->setInputMask(QStringLiteral("99:99"));
+    m_tipo = new OptionListBox(this);
+    m_tipo->setObjectName(QStringLiteral("eselEntraSai"));
+    m_tipo->setOptionList(QStringLiteral("E:Entrada;S:Saída;"));
+    m_tipo->setCurrentKey(entraSai == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("E"));
+    m_descricao = new QLineEdit(descricao, this);
+    m_descricao->setObjectName(QStringLiteral("txtDescricao"));
+    form->addRow(QStringLiteral("Data:"), new QLabel(dataEcra(data), this));
+    form->addRow(QStringLiteral("Hora:"), m_hora);
+    form->addRow(QStringLiteral("Movimento:"), m_tipo);
+    form->addRow(QStringLiteral("Descrição:"), m_descricao);
+    QDialogButtonBox *botoes = okCancelButtons(this);
+    form->addRow(botoes);
+    // A time typed in full that is no time of day is refused at once.
+    connect(m_hora, &QLineEdit::textEdited, this, [this] {
+        if (m_hora->hasAcceptableInput()
+            && Processing::recusaHora(m_hora->text()) == Processing::kHoraInvalida) {
+            mainMod().showMessage(MessageKind::Warning, Processing::kHoraInvalida);
+            m_hora->setFocus();
+            m_hora->selectAll();
+        }
+    });
+    // The editor stays open until a valid time is given.
+    disconnect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::accepted, this, [this] { grava(); });
+}
+
+QString frmMovHorarioMarcacao::hora() const
+{
+    return Processing::horaValida(m_hora->text());
+}
+
+QString frmMovHorarioMarcacao::entraSai() const
+{
+    return m_tipo->currentKey();
+}
+
+QString frmMovHorarioMarcacao::descricao() const
+{
+    return m_descricao->text();
+}
+
+QString frmMovHorarioMarcacao::grava()
+{
+    const QString msg = Processing::recusaHora(m_hora->text());
+    if (!msg.isEmpty()) {
+        mainMod().showMessage(MessageKind::Warning, msg);
+        m_hora->setFocus();
+        return msg;
+    }
+    accept();
+    return {};
+}
+
 bool frmMovHorarioPropriedadesDia::editaMarcacao(const QString &titulo, QString &hora,
                                                  QString &entraSai, QString &descricao)
 {
-    QDialog d(this);
-    d.setObjectName(QStringLiteral("frmMovHorarioMarcacao"));
-    d.setWindowTitle(titulo);
-    auto *form = new QFormLayout(&d);
-    auto *txtHora = new QLineEdit(hora, &d);
-    txtHora->setObjectName(QStringLiteral("txtHora"));
-    txtHora->setInputMask(QStringLiteral("99:99"));
-    auto *tipo = new OptionListBox(&d);
-    tipo->setObjectName(QStringLiteral("eselEntraSai"));
-    tipo->setOptionList(QStringLiteral("E:Entrada;S:Saída;"));
-    tipo->setCurrentKey(entraSai == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("E"));
-    auto *txtDescricao = new QLineEdit(descricao, &d);
-    txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
-    form->addRow(QStringLiteral("Data:"), new QLabel(dataEcra(m_data), &d));
-    form->addRow(QStringLiteral("Hora:"), txtHora);
-    form->addRow(QStringLiteral("Movimento:"), tipo);
-    form->addRow(QStringLiteral("Descrição:"), txtDescricao);
-    QDialogButtonBox *botoes = okCancelButtons(&d);
-    form->addRow(botoes);
-    // The editor stays open until a time is given.
-    disconnect(botoes, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    connect(botoes, &QDialogButtonBox::accepted, &d, [&] {
-        if (horaValida(txtHora->text()).isEmpty()) {
-            mainMod().showMessage(MessageKind::Warning, Processing::kSemHora);
-            return;
-        }
-        d.accept();
-    });
+    frmMovHorarioMarcacao d(titulo, m_data, hora, entraSai, descricao, this);
     if (d.exec() != QDialog::Accepted)
         return false;
-    hora = horaValida(txtHora->text());
-    entraSai = tipo->currentKey();
-    descricao = txtDescricao->text();
+    hora = d.hora();
+    entraSai = d.entraSai();
+    descricao = d.descricao();
     return true;
 }
 

@@ -104,4 +104,32 @@ TEST_P(MonthView, DayDetailDeletesAPunchAndRecomputesTheDay)
               "Faltas / Horas Extra/ Integração de Presenças!");
 }
 
+// On the 13th the rest of the month is still to come: plain scheduled days, no result yet.
+TEST_P(MonthView, DaysAfterTodayAreScheduledDaysAndResultsShowTheirWords)
+{
+    sql().setClock([] { return QDateTime(QDate(2024, 5, 13), QTime(10, 0)); });
+    frmMovHorario w;
+    w.resize(1024, 700);
+    ASSERT_TRUE(w.seleccionaEmpregado("00001"));
+    w.setMes(2024, 5);
+    EXPECT_EQ(w.iconeDe("2024-05-10"), "Stop");
+    EXPECT_EQ(w.iconeDe("2024-05-13"), "Stop"); // today counts
+    EXPECT_EQ(w.iconeDe("2024-05-14"), "");
+    EXPECT_EQ(w.iconeDe("2024-05-31"), "");
+    EXPECT_EQ(w.iconeDe("2024-05-18"), "Descanso");
+    ZvTest::saveScreenshot(&w, "frmMovHorarioDia13");
+
+    // The day detail names each period's result with the legend's words.
+    frmMovHorarioPropriedadesDia cumprido("00001", "2024-05-07");
+    EXPECT_TRUE(cumprido.linhas().contains("09:00 - 13:00 Manhã [Cumprido]"));
+    frmMovHorarioPropriedadesDia extra("00001", "2024-05-02");
+    EXPECT_TRUE(extra.linhas().contains("09:00 - 13:00 Manhã [Com Horas Extra]"));
+    frmMovHorarioPropriedadesDia invalido("00001", "2024-05-06");
+    EXPECT_TRUE(invalido.linhas().contains("09:00 - 13:00 Manhã [Marcações Inválidas]"));
+    frmMovHorarioPropriedadesDia falta("00001", "2024-05-10");
+    EXPECT_TRUE(falta.linhas().contains("14:00 - 18:00 Tarde [Falta]"));
+    frmMovHorarioPropriedadesDia porVir("00001", "2024-05-14");
+    EXPECT_TRUE(porVir.linhas().contains("09:00 - 13:00 Manhã []"));
+}
+
 ZV_DB_TEST_SUITE(MonthView);

@@ -221,6 +221,34 @@ TEST_P(ProcessingScreens, OvertimeForEveryEmployeeThroughTheProgressWindow)
               "Faltas / Horas Extra/ Integração de Presenças!");
 }
 
+// A night worker stays on after the night of Thursday 2 May: the grid shows the morning's run
+// with its own date and its length from instant to instant.
+TEST_P(ProcessingScreens, NightShiftOvertimeShowsItsOwnLength)
+{
+    for (int d = 2; d <= 6; ++d)
+        periodo("N1", d, "22:00", "06:00", "Noite");
+    empregado("00012", "N1", "", {{"PermiteHorasEx", 1}, {"HorasExSubTraNoc", 1}});
+    marca("00012", "2024-05-02", "22:00", "E", "22:00", "06:00", "Noite");
+    marca("00012", "2024-05-03", "08:04", "S", "22:00", "06:00", "Noite", "2024-05-02");
+    marca("00012", "2024-05-03", "21:54", "E", "22:00", "06:00", "Noite");
+    marca("00012", "2024-05-04", "06:06", "S", "22:00", "06:00", "Noite", "2024-05-03");
+    auto w = mesDeMaio("00012");
+    std::unique_ptr<QDialog> d = w->preparaProcessamento(true, false);
+    auto *g = dynamic_cast<frmMovHorarioProcHorasExtra *>(d.get());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(resumo(g->linhas()), (QStringList{"00012 2024-05-03 06:00-08:04 1",
+                                               "00012 2024-05-03 21:54-22:00 1",
+                                               "00012 2024-05-04 06:00-06:06 1"}));
+    const auto horas = [&](int linha) {
+        return g->grelha()->item(linha, frmMovHorarioProcHorasExtra::ColHoras)->text();
+    };
+    EXPECT_EQ(horas(0), "02:04");
+    EXPECT_EQ(horas(1), "00:06");
+    EXPECT_EQ(horas(2), "00:06");
+    g->resize(1000, 400);
+    ZvTest::saveScreenshot(g, "frmMovHorarioProcHorasExtraNoite");
+}
+
 TEST_P(ProcessingScreens, ProgressWindowStaysResponsiveAndCancels)
 {
     frmMovHorarioProgesso p(QStringLiteral("A processar..."));
@@ -343,13 +371,23 @@ TEST_P(ProcessingScreens, DayDetailAddsAltersAndDeletesAPunchAndRecomputesTheDay
     EXPECT_EQ(dia.dia()->ResultadoPeriodos, 1);
 
     EXPECT_EQ(dia.adicionar("", "E", ""), "Não Pode Gravar Sem Indicar a Hora!");
+    EXPECT_EQ(dia.adicionar("25:75", "E", ""), "Hora inválida!");
     EXPECT_EQ(dia.adicionar("14:00", "E", "Esqueceu-se"), "");
-    // The exit through the button and its editor, as the clerk types it.
-    QTimer::singleShot(0, [] {
+    // The exit through the button and its editor, as the clerk types it: after the open entry
+    // the editor proposes an exit, and a time that is none is refused as soon as it is typed.
+    QTimer::singleShot(0, [this] {
         QWidget *editor = QApplication::activeModalWidget();
         ASSERT_TRUE(editor && editor->objectName() == "frmMovHorarioMarcacao");
-        editor->findChild<QLineEdit *>("txtHora")->setText("17:00");
-        editor->findChild<OptionListBox *>("eselEntraSai")->setCurrentKey("S");
+        EXPECT_EQ(editor->findChild<OptionListBox *>("eselEntraSai")->currentKey(), "S");
+        auto *hora = editor->findChild<QLineEdit *>("txtHora");
+        mensagens.clear(); // what the first additions said (the event log has no database here)
+        hora->setCursorPosition(0);
+        QTest::keyClicks(hora, "2575");
+        EXPECT_EQ(mensagens, QStringList{"Hora inválida!"});
+        editor->findChild<QPushButton *>("cmdOk")->click();
+        EXPECT_EQ(mensagens, (QStringList{"Hora inválida!", "Hora inválida!"}));
+        EXPECT_TRUE(editor->isVisible());
+        hora->setText("17:00");
         editor->findChild<QPushButton *>("cmdOk")->click();
     });
     dia.findChild<QPushButton *>("cmdAdicionar")->click();
