@@ -82,7 +82,7 @@ void bareInsert(benchmark::State &state)
             for (qint64 i = 0; i < gPunches; ++i) {
                 const QString employee = QStringLiteral("%1").arg(i % gEmployees + 1, 5, 10, QLatin1Char('0'));
                 const QString event = QStringLiteral("2024-01-01 %1").arg(i / gEmployees, 8, 10, QLatin1Char('0'));
-                const QVariantList values{employee, "2024-01-02", "08:56", "2024-01-02 08:56:00", "D1",
+                const QVariantList values{employee, "2024-01-02", "08:56", "2024-01-02 08:56:00", "00D1",
                                           "Horário Diurno", "09:00", "13:00", "", "", "2024-01-02 09:00:00",
                                           "2024-01-02 13:00:00", "Manhã", 10, 0, "E", 0, "", event,
                                           "2024-01-02 08:56:00", "demo",

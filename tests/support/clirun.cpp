@@ -7,16 +7,13 @@
 
 namespace ZvTest {
 
-CliRun runCli(const QString &server, bool integrated, const QString &login, const QString &password,
-              const QStringList &arguments, const QProcessEnvironment &extra)
+bool startCli(QProcess &process, const QString &server, bool integrated, const QString &login,
+              const QString &password, const QStringList &arguments, const QProcessEnvironment &extra)
 {
-    CliRun run;
     const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/zelvoranta-cli");
-    if (!QFile::exists(cli)) {
-        run.err = QStringLiteral("build zelvoranta-cli first");
-        return run;
-    }
-    QTemporaryDir runtime;
+    if (!QFile::exists(cli))
+        return false;
+    static QTemporaryDir runtime;
     QStringList global{QStringLiteral("--server"), server, QStringLiteral("--company"), QStringLiteral("1")};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()); // Qt's start-up notice stays out of stderr
@@ -26,9 +23,20 @@ CliRun runCli(const QString &server, bool integrated, const QString &login, cons
     }
     for (const QString &key : extra.keys())
         env.insert(key, extra.value(key));
-    QProcess process;
     process.setProcessEnvironment(env);
     process.start(cli, global + arguments);
+    return true;
+}
+
+CliRun runCli(const QString &server, bool integrated, const QString &login, const QString &password,
+              const QStringList &arguments, const QProcessEnvironment &extra)
+{
+    CliRun run;
+    QProcess process;
+    if (!startCli(process, server, integrated, login, password, arguments, extra)) {
+        run.err = QStringLiteral("build zelvoranta-cli first");
+        return run;
+    }
     if (!process.waitForFinished(60000))
         return run;
     run.out = QString::fromUtf8(process.readAllStandardOutput());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -18,5 +19,8 @@ struct CliRun
 };
 CliRun runCli(const QString &server, bool integrated, const QString &login, const QString &password,
               const QStringList &arguments, const QProcessEnvironment &extra = {});
+// Starts it the same way without waiting for it; false when the program is missing.
+bool startCli(QProcess &process, const QString &server, bool integrated, const QString &login,
+              const QString &password, const QStringList &arguments, const QProcessEnvironment &extra = {});
 
 } // namespace ZvTest

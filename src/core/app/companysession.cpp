@@ -89,7 +89,7 @@ bool openCompany(const Companies::Company &company)
             show(notice);
         if (!check.mayOpen())
             return fail();
-        if (check.state == Upgrade::VersionState::DatabaseOlder && state.admin
+        if (check.offersUpgrade() && state.admin
             && state.showAlert(Upgrade::kAskUpgrade, {QStringLiteral("Sim"), QStringLiteral("Não")}) == 1) {
             const Upgrade::Report report = Upgrade::upgradeCompany(*state.sql, {company.code, company.name});
             for (const Upgrade::Notice &notice : report.notices)

@@ -37,6 +37,19 @@ void applyPrincipalRule(const QSqlDatabase &db, const Company &company)
                   {company.code});
 }
 
+void insertCompany(CSql &sql, const Company &company, const QString &login)
+{
+    const QSqlDatabase db = config(sql);
+    TransactionGuard guard(db);
+    applyPrincipalRule(db, company);
+    Sql::exec(db, QStringLiteral("INSERT INTO Empresas (Codigo, Descricao, Utilizador, DataSys, "
+                                 "AcessoPrincipal, AcessoIndependente) VALUES (?, ?, ?, ?, ?, ?)"),
+              {company.code, company.name.trimmed(), login,
+               sql.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), company.principal ? 1 : 0,
+               company.independent ? 1 : 0});
+    guard.commit();
+}
+
 } // namespace
 
 QList<Company> all(CSql &sql)
@@ -118,15 +131,7 @@ QString create(CSql &sql, const Company &company, const QString &login)
 
     Databases::createCompanyDatabase(sql, database);
     try {
-        const QSqlDatabase db = config(sql);
-        TransactionGuard guard(db);
-        applyPrincipalRule(db, company);
-        Sql::exec(db, QStringLiteral("INSERT INTO Empresas (Codigo, Descricao, Utilizador, DataSys, "
-                                     "AcessoPrincipal, AcessoIndependente) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {company.code, company.name.trimmed(), login,
-                   sql.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), company.principal ? 1 : 0,
-                   company.independent ? 1 : 0});
-        guard.commit();
+        insertCompany(sql, company, login);
     } catch (...) {
         try {
             sql.dropDatabase(database);
@@ -134,6 +139,20 @@ QString create(CSql &sql, const Company &company, const QString &login)
         }
         throw;
     }
+    return {};
+}
+
+QString enrol(CSql &sql, const Company &company, const QString &login)
+{
+    const QString refusal = validate(company.code, company.name);
+    if (!refusal.isEmpty())
+        return refusal;
+    if (find(sql, company.code))
+        return QStringLiteral("Registo Já Existente!");
+    const QString database = companyDatabaseName(company.code);
+    if (!sql.CheckDatabase(database))
+        return QStringLiteral("A Base de Dados %1 não existe no servidor!").arg(database);
+    insertCompany(sql, company, login);
     return {};
 }
 

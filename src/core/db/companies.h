@@ -40,6 +40,9 @@ QString validate(const QString &code, const QString &name);
 // principal company takes the flag from the others). Nothing is left behind when a step fails.
 // Returns the refusal text, empty when created. login is the writer stored in Utilizador.
 QString create(CSql &sql, const Company &company, const QString &login);
+// Registers a company whose database is already in place (built apart and put in place whole):
+// its Empresas row, under the principal rule. Returns the refusal text or empty.
+QString enrol(CSql &sql, const Company &company, const QString &login);
 // Changes name and flags (the principal rule applies). Returns the refusal text or empty.
 QString change(CSql &sql, const Company &company, const QString &login);
 // Deletes the company: its database, its Empresas row, its access rights and the logins'

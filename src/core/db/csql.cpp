@@ -117,6 +117,12 @@ void CSql::dropDatabase(const QString &name)
     m_engine->dropDatabase(name, m_credentials);
 }
 
+void CSql::publishStaged(const QString &name)
+{
+    closeDatabase(DbEngine::stagingName(name));
+    m_engine->publishStaged(name, m_credentials);
+}
+
 void CSql::setReadOnly(const QString &name, bool readOnly)
 {
     closeDatabase(name); // reopened with the new mode on next use

@@ -38,6 +38,8 @@ public:
     QStringList databases() { return m_engine->databases(m_credentials); }
     void createDatabase(const QString &name) { m_engine->createDatabase(name, m_credentials); }
     void dropDatabase(const QString &name);
+    // DbEngine::publishStaged, after closing this thread's connection to the staging database.
+    void publishStaged(const QString &name);
     bool isReadOnly(const QString &name) { return m_engine->isReadOnly(name, m_credentials); }
     void setReadOnly(const QString &name, bool readOnly);
 

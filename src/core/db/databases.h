@@ -14,7 +14,7 @@ class CSql;
 namespace Databases {
 
 // Creates ZelvorantaConfig from the catalog and brings it to the program's version, when it
-// does not exist yet. Throws DbError.
+// does not exist yet (built apart and put in place whole). Throws DbError.
 void ensureConfigDatabase(CSql &sql);
 
 // What an upgrade did.
@@ -29,9 +29,17 @@ enum class UpgradeOutcome {
 // its old version recorded). Running it again changes nothing but the version.
 UpgradeOutcome upgrade(CSql &sql, const QString &database);
 
-// Creates an empty company database, lays down the catalog and upgrades it. On failure the
-// database is dropped again and the error rethrown. Throws DbError (1801 when it exists).
+// Creates an empty company database, lays down the catalog and upgrades it, built apart and put
+// in place whole: on failure, or killed half-way, no database is left. Throws DbError (1801 when
+// it exists).
 void createCompanyDatabase(CSql &sql, const QString &database);
+
+// Lays down a new database (configuration or company, by its name) from the catalog, upgraded,
+// under its staging name (DbEngine::stagingName), which it returns; a staging database that a
+// creation killed half-way left is dropped first. The caller fills it and puts it in place with
+// CSql::publishStaged, or drops it with dropStaged. Throws DbError.
+QString createStaged(CSql &sql, const QString &database);
+void dropStaged(CSql &sql, const QString &database);
 
 // Whether a product database name is the configuration database (ends in "config").
 bool isConfigDatabase(const QString &database);

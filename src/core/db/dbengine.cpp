@@ -28,6 +28,22 @@ void DbEngine::verifyTables(const QStringList &tables, const VerifyProgress &pro
         progress(total, total, QString());
 }
 
+namespace {
+const QString kStagingSuffix = QStringLiteral("_Staging");
+}
+
+QString DbEngine::stagingName(const QString &database)
+{
+    return database + kStagingSuffix;
+}
+
+QString DbEngine::stagedDatabase(const QString &name)
+{
+    if (name.size() <= kStagingSuffix.size() || !name.endsWith(kStagingSuffix, Qt::CaseInsensitive))
+        return {};
+    return name.chopped(kStagingSuffix.size());
+}
+
 QString DbEngine::osUserName()
 {
     if (const passwd *pw = ::getpwuid(::geteuid()))

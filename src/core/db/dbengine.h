@@ -84,6 +84,15 @@ public:
     virtual QStringList databases(const Credentials &credentials) = 0;
     virtual void createDatabase(const QString &database, const Credentials &credentials) = 0;
     virtual void dropDatabase(const QString &database, const Credentials &credentials) = 0;
+    // A database built out of sight: filled under its staging name, then put in place whole by
+    // publishStaged (renamed; the name appears complete or not at all). On PostgreSQL the
+    // staging database already belongs to the final database's owner role.
+    static QString stagingName(const QString &database);
+    // The database a staging name stands for; empty for any other name.
+    static QString stagedDatabase(const QString &name);
+    // Renames the staging database of `database` to `database`, which must not exist; nobody
+    // may be connected to the staging database.
+    virtual void publishStaged(const QString &database, const Credentials &credentials) = 0;
     virtual bool isReadOnly(const QString &database, const Credentials &credentials) = 0;
     virtual void setReadOnly(const QString &database, bool readOnly,
                              const Credentials &credentials) = 0;

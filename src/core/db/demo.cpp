@@ -9,8 +9,11 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "schedules/holidays.h"
+#include "tables/lookups.h"
 #include "users/passwordcipher.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -58,7 +61,23 @@ QString dayText(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Inserts rows into a table through one prepared statement.
+// The table whose code a column holds, besides each table's own Codigo.
+const QHash<QString, QString> &codeColumns()
+{
+    static const QHash<QString, QString> columns = {
+        {"Distrito", "Distritos"}, {"Concelho", "Concelhos"}, {"Freguesia", "Freguesias"},
+        {"Estabelecimento", "Estabelecimentos"}, {"ParaEstabelecimento", "Estabelecimentos"},
+        {"Departamento", "Departamentos"}, {"ParaDepartamento", "Departamentos"}, {"Seccao", "Seccoes"},
+        {"ParaSeccao", "Seccoes"}, {"TipoHorario", "TiposHorarios"}, {"FaltaAtraso", "Faltas"},
+        {"FaltaPeriodo", "Faltas"}, {"FaltaDia", "Faltas"}, {"FaltaDesgasteBonus", "Faltas"},
+        {"FaltaAusenciasExtra", "Faltas"}, {"FaltaUsar", "Faltas"}, {"Empregado", "Empregados"},
+        {"ParaEmpregado", "Empregados"}, {"De", "Empregados"}};
+    return columns;
+}
+
+// Inserts rows into a table through one prepared statement. Codes are written in the form the
+// record screens write them (their lookup's width and padding), so the screens find the demo's
+// own codes.
 class Inserter
 {
 public:
@@ -68,11 +87,20 @@ public:
         m_sql = Sql::insertSql(table, columns, QVariantList(columns.size())).sql;
         if (!m_query.prepare(m_sql))
             Sql::raise(m_query.lastError(), m_sql);
+        for (const QString &column : columns) {
+            const Tables::LookupDef *def = Tables::lookupDef(
+                column == QLatin1String("Codigo") ? table : codeColumns().value(column));
+            m_codeWidths << (def ? def->codeWidth : -1);
+        }
     }
     void add(const QVariantList &values)
     {
-        for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values.at(i));
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            const int width = m_codeWidths.at(i);
+            const bool code = width >= 0 && !value.toString().isEmpty(); // an empty code stays ''
+            m_query.bindValue(i, code ? QVariant(Tables::normaliseCode(value.toString(), width)) : value);
+        }
         if (!m_query.exec())
             Sql::raise(m_query.lastError(), m_sql);
     }
@@ -80,6 +108,7 @@ public:
 private:
     QSqlQuery m_query;
     QString m_sql;
+    QList<int> m_codeWidths; // -1: not a code
 };
 
 struct Period
@@ -178,7 +207,8 @@ QList<Period> periodsOn(const ScheduleType &type, const QDate &date, bool *excep
     return periods;
 }
 
-void insertReferenceTables(const QSqlDatabase &db, const QString &login, const QString &now, Random &random)
+void insertReferenceTables(const QSqlDatabase &db, const QString &login, const QString &now, int firstYear,
+                           int lastYear, Random &random)
 {
     auto rows = [&](const QString &table, QStringList columns, const QList<QVariantList> &values) {
         const bool guid = Catalog::table(Catalog::DbKind::Company, table)->hasColumn(QStringLiteral("GUID"));
@@ -240,14 +270,38 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
     for (const auto &[month, day, name] : national)
         holidays << QVariantList{0, month, day, QString::fromUtf8(name), "", ""};
     holidays << QVariantList{0, 6, 13, "Santo António", "11", "06"};
+    // The movable national holidays, as rows of each year the demo covers.
+    for (int year = firstYear; year <= lastYear; ++year) {
+        const QDate easter = Schedules::easterSunday(year);
+        for (const auto &[date, name] : {std::pair{easter.addDays(-2), "Sexta-feira Santa"},
+                                         std::pair{easter.addDays(60), "Corpo de Deus"}})
+            holidays << QVariantList{year, date.month(), date.day(), QString::fromUtf8(name), "", ""};
+    }
     rows("Calendario", {"Ano", "Mes", "Dia", "Descricao", "Distrito", "Concelho"}, holidays);
 }
+
+// Where punches come from (DemoOrigens): origin code, terminal number and the name of the
+// terminal or of the workstation that registered them.
+struct Origin
+{
+    int proveniencia, terminal;
+    const char *name;
+};
+enum OriginId { ManualAtHr, ClockLisboa, ClockPorto, ClockCoimbra, FingerprintPorto, CardPorto };
+const std::array<Origin, 6> kOrigins = {{{0, 0, "RH-SEDE"},         // corrections entered by hand
+                                         {99, 0, "RECEPCAO-SEDE"},  // the virtual clock
+                                         {99, 0, "ARMAZEM-PORTO"},
+                                         {99, 0, "LOJA-COIMBRA"},
+                                         {1, 1, "TERMINAL-PORTO"}, // fingerprint terminal
+                                         {4, 1, "TERMINAL-PORTO"}}}; // the same terminal, by card
 
 struct Employee
 {
     QString code, name, establishment, type;
     QDate admitted, left;
     bool forcesFirstPunch = false;
+    OriginId origin = ClockLisboa;      // where the employee punches
+    OriginId forcedOrigin = ClockLisboa; // the virtual clock of the site (forced punches)
 };
 
 QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, const QDate &from,
@@ -294,6 +348,10 @@ QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, 
         if (i == 20) // left two weeks ago
             e.left = to.addDays(-14);
         e.forcesFirstPunch = i == 1;
+        // At the head office and the shop the virtual clock; at the warehouse its terminal, by
+        // fingerprint or card, forced punches at the warehouse office's clock.
+        e.forcedOrigin = site < 6 ? ClockLisboa : site < 8 ? ClockPorto : ClockCoimbra;
+        e.origin = site < 6 || site >= 8 ? e.forcedOrigin : i % 3 == 0 ? CardPorto : FingerprintPorto;
         const bool pin = i % 7 == 0;
         const QString department = e.establishment == "01" ? random.pick(QList<QString>{"01", "04"})
                                                            : random.pick(QList<QString>{"02", "03"});
@@ -365,7 +423,7 @@ void insertScheduleTypes(const QSqlDatabase &db, const QList<ScheduleType> &type
 // (binding a value costs more than the database's work on it) that the statement cuts into
 // columns and joins to the period it belongs to:
 //   seq(9) employee(5) date(10) time(5) seconds(2) period start day(10) period end day(10)
-//   direction(1) period(4) justification(1) GUID(38)
+//   direction(1) period(4) justification(1) origin(1) GUID(38)
 class PunchWriter
 {
 public:
@@ -375,12 +433,14 @@ public:
         int period; // DemoPeriodos.Id
         QString periodStart, periodEnd; // days on which the period starts and ends
         QChar direction;
-        int justification; // DemoJustificacoes.Id, 0: not forced
+        int justification; // DemoJustificacoes.Id, 0: none
+        int origin;        // DemoOrigens.Id
         QString guid;
     };
 
+    // justifications: forced punches' texts first (Forcado 1), then those of manual corrections.
     PunchWriter(const QSqlDatabase &db, const SqlDialect &dialect, const QString &login,
-                const QList<ScheduleType> &types, const QStringList &justifications)
+                const QList<ScheduleType> &types, const QStringList &justifications, int forcedJustifications)
         : m_db(db), m_dialect(dialect), m_login(login)
     {
         const QString v10 = dialect.varcharType(10), v50 = dialect.varcharType(50);
@@ -388,8 +448,12 @@ public:
                                            "TipoHorarioDesc %3, HoraIni %2, HoraFim %2, DataIni %2, "
                                            "DataFim %2, DescPeriodo %3, Atraso %4, Intervalo %4)")
                                 .arg(dialect.intType(), v10, v50, dialect.smallintType()));
-        Sql::execDirect(db, QStringLiteral("CREATE TEMP TABLE DemoJustificacoes (Id %1 PRIMARY KEY, Descricao %2)")
-                                .arg(dialect.intType(), v50));
+        Sql::execDirect(db, QStringLiteral("CREATE TEMP TABLE DemoJustificacoes (Id %1 PRIMARY KEY, Descricao %2, "
+                                           "Forcado %3)")
+                                .arg(dialect.intType(), v50, dialect.smallintType()));
+        Sql::execDirect(db, QStringLiteral("CREATE TEMP TABLE DemoOrigens (Id %1 PRIMARY KEY, Proveniencia %2, "
+                                           "NACID %2, NACName %3)")
+                                .arg(dialect.intType(), dialect.smallintType(), dialect.varcharType(20)));
         Inserter periods(db, QStringLiteral("DemoPeriodos"),
                          {"Id", "TipoHorario", "TipoHorarioDesc", "HoraIni", "HoraFim", "DataIni", "DataFim",
                           "DescPeriodo", "Atraso", "Intervalo"});
@@ -405,10 +469,13 @@ public:
             for (const Period &p : type.exceptions)
                 add(p, true);
         }
-        Inserter reasons(db, QStringLiteral("DemoJustificacoes"), {"Id", "Descricao"});
-        reasons.add({0, QStringLiteral("")});
+        Inserter reasons(db, QStringLiteral("DemoJustificacoes"), {"Id", "Descricao", "Forcado"});
+        reasons.add({0, QStringLiteral(""), 0});
         for (int i = 0; i < justifications.size(); ++i)
-            reasons.add({i + 1, justifications.at(i)});
+            reasons.add({i + 1, justifications.at(i), i < forcedJustifications ? 1 : 0});
+        Inserter origins(db, QStringLiteral("DemoOrigens"), {"Id", "Proveniencia", "NACID", "NACName"});
+        for (int i = 0; i < int(kOrigins.size()); ++i)
+            origins.add({i, kOrigins[i].proveniencia, kOrigins[i].terminal, QString::fromLatin1(kOrigins[i].name)});
         m_values.reserve(kRowsPerInsert);
     }
 
@@ -417,6 +484,7 @@ public:
         try {
             Sql::execDirect(m_db, QStringLiteral("DROP TABLE DemoPeriodos"));
             Sql::execDirect(m_db, QStringLiteral("DROP TABLE DemoJustificacoes"));
+            Sql::execDirect(m_db, QStringLiteral("DROP TABLE DemoOrigens"));
         } catch (const DbError &) {
             // Temporary tables go with the connection anyway.
         }
@@ -425,7 +493,7 @@ public:
     void add(const Punch &p)
     {
         QString record;
-        record.reserve(95);
+        record.reserve(96);
         record += QStringLiteral("%1").arg(++m_total, 9, 10, QLatin1Char('0'));
         record += p.employee;
         record += p.data;
@@ -436,8 +504,9 @@ public:
         record += p.direction;
         record += QStringLiteral("%1").arg(p.period, 4, 10, QLatin1Char('0'));
         record += QChar(u'0' + p.justification);
+        record += QChar(u'0' + p.origin);
         record += p.guid;
-        Q_ASSERT(record.size() == 95);
+        Q_ASSERT(record.size() == 96);
         m_values << record;
         if (m_values.size() == kRowsPerInsert)
             flush();
@@ -486,17 +555,18 @@ private:
                 "EliminadoEliminado, Invalido, Encerrado, Proveniencia, NACID, NACName, TQ_NodeAppID) "
                 "SELECT %1, %2, %3, %4, p.TipoHorario, p.TipoHorarioDesc, p.HoraIni, p.HoraFim, p.DataIni, "
                 "p.DataFim, %5, %6, p.DescPeriodo, p.Atraso, p.Intervalo, %7, "
-                "CASE WHEN j.Id = 0 THEN 0 ELSE 1 END, j.Descricao, %2 || ' ' || %3 || ':' || %8, %4, "
+                "j.Forcado, j.Descricao, %2 || ' ' || %3 || ':' || %8, %4, "
                 "?, %9, "
-                "0, 0, 0, 0, 0, 0, 0, '', 0 "
+                "0, 0, 0, 0, 0, o.Proveniencia, o.NACID, o.NACName, 0 "
                 "FROM (VALUES %10) v "
                 "JOIN DemoPeriodos p ON p.Id = CAST(%11 AS integer) "
                 "JOIN DemoJustificacoes j ON j.Id = CAST(%12 AS integer) "
-                "ORDER BY %13")
+                "JOIN DemoOrigens o ON o.Id = CAST(%13 AS integer) "
+                "ORDER BY %14")
                 .arg(field(10, 5), data, hora, dt(data, hora), dt(field(32, 10), QStringLiteral("p.HoraIni")),
                      dt(field(42, 10), QStringLiteral("p.HoraFim")), field(52, 1), field(30, 2),
-                     field(58, 38))
-                .arg(rowsText.join(QStringLiteral(", ")), field(53, 4), field(57, 1), field(1, 9));
+                     field(59, 38))
+                .arg(rowsText.join(QStringLiteral(", ")), field(53, 4), field(57, 1), field(58, 1), field(1, 9));
         QSqlQuery query(m_db);
         if (!query.prepare(sql))
             Sql::raise(query.lastError(), sql);
@@ -511,14 +581,16 @@ private:
     std::map<int, QSqlQuery> m_statements;
 };
 
-// Justifications of forced punches (Justifica rows 001 to 003).
-const QStringList kJustifications = {"Esquecimento do Cartão", "Serviço Externo", "Avaria do Terminal"};
+// Justifications of forced punches (Justifica rows 001 to 003), then the descriptions of punches
+// corrected by hand.
+const QStringList kForcedJustifications = {"Esquecimento do Cartão", "Serviço Externo", "Avaria do Terminal"};
+const QStringList kCorrections = {"Correcção: marcação esquecida", "Correcção: hora corrigida",
+                                  "Correcção: marcação fora do posto"};
 
 // One employee's punches, day by day: entries a little early or late, exits a little after the
 // end, now and then a late entry, overtime, a forgotten exit, a missed day or a forced entry.
 void writePunches(PunchWriter &writer, const Employee &employee, const ScheduleType &type,
-                  const QDate &from, const QDate &to, const QList<QPair<int, int>> &holidays,
-                  Random &random)
+                  const QDate &from, const QDate &to, const QSet<QDate> &holidays, Random &random)
 {
     static QList<QString> minutes;
     if (minutes.isEmpty())
@@ -532,7 +604,7 @@ void writePunches(PunchWriter &writer, const Employee &employee, const ScheduleT
     const QDate first = qMax(from, employee.admitted);
     const QDate last = employee.left.isValid() ? qMin(to, employee.left) : to;
     for (QDate day = first; day <= last; day = day.addDays(1)) {
-        if (holidays.contains({day.month(), day.day()}))
+        if (holidays.contains(day))
             continue;
         if (employee.establishment == QLatin1String("01") && day.month() == 6 && day.day() == 13)
             continue; // Lisbon's municipal holiday
@@ -545,14 +617,20 @@ void writePunches(PunchWriter &writer, const Employee &employee, const ScheduleT
             const QDate punchDay = minute >= 24 * 60 ? day.addDays(1) : day;
             if (punchDay > to)
                 return;
-            int forced = 0;
+            int justification = 0;
+            OriginId origin = employee.origin;
             if (direction == 'E' && (forceNext || random.chance(0.01))) {
-                forced = random.between(1, int(kJustifications.size()));
+                justification = random.between(1, int(kForcedJustifications.size()));
+                origin = employee.forcedOrigin;
                 forceNext = false;
+            } else if (random.chance(0.01)) {
+                justification = int(kForcedJustifications.size()) + random.between(1, int(kCorrections.size()));
+                origin = ManualAtHr;
             }
             writer.add({employee.code, punchDay == day ? today : dayText(punchDay),
                         minutes.at(minute % (24 * 60)), seconds.at(random.between(0, 59)), period.id, today,
-                        period.end < period.start ? tomorrow : today, direction, forced, random.guid()});
+                        period.end < period.start ? tomorrow : today, direction, justification, origin,
+                        random.guid()});
         };
         if (type.flexible) {
             const Period &period = periods.first();
@@ -613,6 +691,103 @@ void grantLogin(CSql &sql, const QString &login)
     guard.commit();
 }
 
+const QString kLoadLock = QStringLiteral("Demo_1");
+const QString kEntity = QStringLiteral("Empresa de Demonstração, Lda.");
+
+// Whether a company database nobody registered is a finished demo load: a load puts its
+// database in place under the company's name only once it is complete, and names its entity.
+bool isFinishedLoad(CSql &sql, const QString &database)
+{
+    const QSqlDatabase db = sql.database(database);
+    return Schema::hasTable(db, sql.dialect(), QStringLiteral("ConfProcessa"))
+           && Sql::scalar(db, QStringLiteral("SELECT count(*) FROM ConfProcessa WHERE NomeEmpresa = ?"), {kEntity})
+                      .toInt()
+                  == 1;
+}
+
+// Fills a new company database with the demo's data.
+void fill(CSql &sql, const QString &database, const Options &options, const QString &login, Result &result)
+{
+    const QDate today = options.today.isValid() ? options.today : sql.now().date();
+    result.to = today.addDays(-1);
+    result.from = options.months > 0 ? today.addMonths(-options.months) : today.addDays(-42);
+    const QString now = sql.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    Random random(options.seed);
+    const QList<ScheduleType> types = scheduleTypes(result.from, result.to);
+
+    const QSqlDatabase db = sql.database(database);
+    QList<Employee> employees;
+    {
+        TransactionGuard guard(db);
+        insertReferenceTables(db, login, now, result.from.year(), today.year(), random);
+        insertScheduleTypes(db, types, login, now, random);
+        employees = insertEmployees(db, options, result.from, result.to, login, now, random);
+        Inserter(db, QStringLiteral("Configura"),
+                 {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario", "PassEncerra", "TipoInput",
+                  "LoginCount", "EventoSinc", "MostraNomeNac", "IntervaloConsulta", "ServerNew", "SecurityLevel",
+                  "DataSys", "Utilizador"})
+            .add({0, 31, 0, "D1", "", 0, 0, 0, 0, 1, 0, 5, now, login});
+        Inserter(db, QStringLiteral("ConfProcessa"),
+                 {"NomeEmpresa", "Sede", "Localidade", "CodPostal", "Contribuinte", "Telefone", "Email", "GUID"})
+            .add({kEntity, "Avenida da República, 50", "Lisboa", "1050-196", "500000000", "213000000",
+                  "geral@exemplo.pt", random.guid()});
+        Inserter(db, QStringLiteral("ConfigSync"), {"Sede", "NIF"}).add({1, "500000000"});
+        Inserter(db, QStringLiteral("Excepcoes"),
+                 {"Data", "DataFim", "HoraIni", "HoraFim", "Descricao", "Estabelecimento", "Departamento", "Seccao",
+                  "Empregado", "FaltaUsar", "Quadro", "DataSys", "Utilizador", "GUID"})
+            .add({dayText(result.to.addDays(-3)), dayText(result.to.addDays(-3)), "09:00", "13:00",
+                  "Formação de Segurança", "02", "", "", "", "04", "", now, login, random.guid()});
+        Inserter(db, QStringLiteral("Mensagens"),
+                 {"NumeroMov", "Activa", "PodeInibir", "Vezes", "De", "ParaEstabelecimento", "ParaDepartamento",
+                  "ParaSeccao", "ParaEmpregado", "DataIni", "HoraIni", "DataFim", "HoraFim", "Mensagem", "DataSys",
+                  "Utilizador", "GUID"})
+            .add({1, 1, 1, 3, "00001", "", "", "", "", dayText(result.from), "00:00", dayText(today.addDays(30)),
+                  "23:59", "Bem-vindo ao novo sistema de registo de assiduidade.", now, login, random.guid()});
+        guard.commit();
+    }
+
+    // National holidays of the punched days: those of every year and those of their own year.
+    QSet<QDate> holidays;
+    QSqlQuery national = Sql::exec(db, QStringLiteral("SELECT Ano, Mes, Dia FROM Calendario WHERE Distrito = ''"));
+    while (national.next()) {
+        const int year = national.value(0).toInt();
+        for (int y = year > 0 ? year : result.from.year(); y <= (year > 0 ? year : result.to.year()); ++y)
+            holidays << QDate(y, national.value(1).toInt(), national.value(2).toInt());
+    }
+
+    // The punch indexes are built once after the load rather than row by row during it.
+    const Catalog::Table &movHorario = *Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
+    for (const QString &setting : sql.dialect().bulkLoadSettings())
+        Sql::execDirect(db, setting);
+    for (const Catalog::Index &index : movHorario.indexes)
+        Sql::execDirect(db, QStringLiteral("DROP INDEX %1").arg(index.name));
+    PunchWriter writer(db, sql.dialect(), login, types, kForcedJustifications + kCorrections,
+                       int(kForcedJustifications.size()));
+    auto guard = std::make_unique<TransactionGuard>(db);
+    for (const Employee &employee : employees) {
+        const auto type = std::find_if(types.cbegin(), types.cend(),
+                                       [&](const ScheduleType &t) { return t.code == employee.type; });
+        writePunches(writer, employee, *type, result.from, result.to, holidays, random);
+        if (writer.unwritten() >= kCommitRows) {
+            writer.flush();
+            guard->commit();
+            writer.committed();
+            guard = std::make_unique<TransactionGuard>(db);
+        }
+    }
+    writer.flush();
+    Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = ?"), {writer.total()});
+    guard->commit();
+    for (const Catalog::Index &index : movHorario.indexes)
+        Sql::execDirect(db, Schema::createIndexSql(movHorario, index));
+    Sql::execDirect(db, QStringLiteral("ANALYZE MovHorario"));
+    for (const QString &setting : sql.dialect().bulkLoadEnd())
+        Sql::execDirect(db, setting);
+
+    result.employees = int(employees.size());
+    result.punches = writer.total();
+}
+
 } // namespace
 
 Result create(CSql &sql, const Options &options)
@@ -621,103 +796,44 @@ Result create(CSql &sql, const Options &options)
     const QString login = loginName(sql); // also prepares a new embedded data directory
     Databases::ensureConfigDatabase(sql);
     grantLogin(sql, login);
+    // One load at a time, so that what another load is building is never taken for a leftover.
+    if (!sql.ActivaLock(kLoadLock))
+        throw DbError(-1, QStringLiteral("A empresa de demonstração já está a ser criada noutro processo."));
+    struct Unlock
+    {
+        CSql &sql;
+        ~Unlock() { sql.DesActivaLock(kLoadLock); }
+    } unlock{sql};
     if (Companies::find(sql, kCompanyCode))
         return result;
 
-    const QString refusal = Companies::create(
-        sql, {kCompanyCode, QStringLiteral("Empresa de Demonstração"), true, false}, login);
-    if (!refusal.isEmpty())
-        throw DbError(-1, refusal);
-
-    // A load that fails leaves no half-filled demo company behind: the next run starts again.
+    // The company is built out of sight and registered last: a load killed at any moment leaves
+    // no company, or a complete one.
+    const Companies::Company company{kCompanyCode, QStringLiteral("Empresa de Demonstração"), true, false};
+    const QString database = companyDatabaseName(kCompanyCode);
+    auto enrol = [&] {
+        const QString refusal = Companies::enrol(sql, company, login);
+        if (!refusal.isEmpty())
+            throw DbError(-1, refusal);
+    };
+    if (sql.CheckDatabase(database)) {
+        // A load killed between putting its finished database in place and registering it.
+        if (!isFinishedLoad(sql, database))
+            throw DbError(1801, QStringLiteral("A Base de Dados %1 já existe no servidor!").arg(database));
+        enrol();
+        return result;
+    }
+    // A staging database a killed load left is dropped here.
+    const QString staging = Databases::createStaged(sql, database);
     try {
-        const QDate today = options.today.isValid() ? options.today : sql.now().date();
-        result.to = today.addDays(-1);
-        result.from = options.months > 0 ? today.addMonths(-options.months) : today.addDays(-42);
-        const QString now = sql.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        Random random(options.seed);
-        const QList<ScheduleType> types = scheduleTypes(result.from, result.to);
-
-        const QSqlDatabase db = sql.database(companyDatabaseName(kCompanyCode));
-        QList<Employee> employees;
-        {
-            TransactionGuard guard(db);
-            insertReferenceTables(db, login, now, random);
-            insertScheduleTypes(db, types, login, now, random);
-            employees = insertEmployees(db, options, result.from, result.to, login, now, random);
-            Sql::exec(db, Sql::insertSql("Configura",
-                                         {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario",
-                                          "PassEncerra", "TipoInput", "LoginCount", "EventoSinc", "MostraNomeNac",
-                                          "IntervaloConsulta", "ServerNew", "SecurityLevel", "DataSys", "Utilizador"},
-                                         {0, 31, 0, "D1", "", 0, 0, 0, 0, 1, 0, 5, now, login}));
-            Sql::exec(db, Sql::insertSql("ConfProcessa",
-                                         {"NomeEmpresa", "Sede", "Localidade", "CodPostal", "Contribuinte",
-                                          "Telefone", "Email", "GUID"},
-                                         {"Empresa de Demonstração, Lda.", "Avenida da República, 50", "Lisboa",
-                                          "1050-196", "500000000", "213000000", "geral@exemplo.pt", random.guid()}));
-            Sql::exec(db, Sql::insertSql("ConfigSync", {"Sede", "NIF"}, {1, "500000000"}));
-            Sql::exec(db, Sql::insertSql("Excepcoes",
-                                         {"Data", "DataFim", "HoraIni", "HoraFim", "Descricao", "Estabelecimento",
-                                          "Departamento", "Seccao", "Empregado", "FaltaUsar", "Quadro",
-                                          "DataSys", "Utilizador", "GUID"},
-                                         {dayText(result.to.addDays(-3)), dayText(result.to.addDays(-3)), "09:00",
-                                          "13:00", "Formação de Segurança", "02", "", "", "", "04", "", now, login,
-                                          random.guid()}));
-            Sql::exec(db, Sql::insertSql("Mensagens",
-                                         {"NumeroMov", "Activa", "PodeInibir", "Vezes", "De", "ParaEstabelecimento",
-                                          "ParaDepartamento", "ParaSeccao", "ParaEmpregado", "DataIni", "HoraIni",
-                                          "DataFim", "HoraFim", "Mensagem", "DataSys", "Utilizador", "GUID"},
-                                         {1, 1, 1, 3, "00001", "", "", "", "", dayText(result.from), "00:00",
-                                          dayText(today.addDays(30)), "23:59",
-                                          "Bem-vindo ao novo sistema de registo de assiduidade.", now, login,
-                                          random.guid()}));
-            guard.commit();
-        }
-
-        QList<QPair<int, int>> holidays;
-        QSqlQuery national = Sql::exec(db, QStringLiteral("SELECT Mes, Dia FROM Calendario "
-                                                          "WHERE Ano = 0 AND Distrito = ''"));
-        while (national.next())
-            holidays << qMakePair(national.value(0).toInt(), national.value(1).toInt());
-
-        // The punch indexes are built once after the load rather than row by row during it.
-        const Catalog::Table &movHorario = *Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
-        for (const QString &setting : sql.dialect().bulkLoadSettings())
-            Sql::execDirect(db, setting);
-        for (const Catalog::Index &index : movHorario.indexes)
-            Sql::execDirect(db, QStringLiteral("DROP INDEX %1").arg(index.name));
-        PunchWriter writer(db, sql.dialect(), login, types, kJustifications);
-        auto guard = std::make_unique<TransactionGuard>(db);
-        for (const Employee &employee : employees) {
-            const auto type = std::find_if(types.cbegin(), types.cend(),
-                                           [&](const ScheduleType &t) { return t.code == employee.type; });
-            writePunches(writer, employee, *type, result.from, result.to, holidays, random);
-            if (writer.unwritten() >= kCommitRows) {
-                writer.flush();
-                guard->commit();
-                writer.committed();
-                guard = std::make_unique<TransactionGuard>(db);
-            }
-        }
-        writer.flush();
-        Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = ?"), {writer.total()});
-        guard->commit();
-        for (const Catalog::Index &index : movHorario.indexes)
-            Sql::execDirect(db, Schema::createIndexSql(movHorario, index));
-        Sql::execDirect(db, QStringLiteral("ANALYZE MovHorario"));
-        for (const QString &setting : sql.dialect().bulkLoadEnd())
-            Sql::execDirect(db, setting);
-
-        result.created = true;
-        result.employees = int(employees.size());
-        result.punches = writer.total();
+        fill(sql, staging, options, login, result);
+        sql.publishStaged(database);
     } catch (...) {
-        try {
-            Companies::remove(sql, kCompanyCode);
-        } catch (const DbError &) {
-        }
+        Databases::dropStaged(sql, database);
         throw;
     }
+    enrol();
+    result.created = true;
     return result;
 }
 

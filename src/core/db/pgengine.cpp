@@ -69,7 +69,9 @@ QString PgEngine::serverName(const QString &database) const
 
 QString PgEngine::ownerRole(const QString &database) const
 {
-    return serverName(database) + QStringLiteral("_owner");
+    // A staging database belongs from the start to the role of the database it becomes.
+    const QString staged = stagedDatabase(database);
+    return serverName(staged.isEmpty() ? database : staged) + QStringLiteral("_owner");
 }
 
 QString PgEngine::adminsRole() const
@@ -246,8 +248,19 @@ void PgEngine::dropDatabase(const QString &database, const Credentials &credenti
     const QString name = serverName(database);
     withAdmin(credentials, [&](const QSqlDatabase &db) {
         execFormatted(db, QStringLiteral("DROP DATABASE %I WITH (FORCE)"), {name});
-        // Its users lose it with the role.
-        execFormatted(db, QStringLiteral("DROP ROLE IF EXISTS %I"), {ownerRole(database)});
+        // Its users lose it with the role (a staging database's role is its final database's).
+        if (stagedDatabase(database).isEmpty())
+            execFormatted(db, QStringLiteral("DROP ROLE IF EXISTS %I"), {ownerRole(database)});
+        return 0;
+    });
+}
+
+void PgEngine::publishStaged(const QString &database, const Credentials &credentials)
+{
+    withAdmin(credentials, [&](const QSqlDatabase &db) {
+        // Refused while the target exists or anybody is connected to the staging database.
+        execFormatted(db, QStringLiteral("ALTER DATABASE %I RENAME TO %I"),
+                      {serverName(stagingName(database)), serverName(database)});
         return 0;
     });
 }

@@ -22,6 +22,7 @@ public:
     QStringList databases(const Credentials &credentials) override;
     void createDatabase(const QString &database, const Credentials &credentials) override;
     void dropDatabase(const QString &database, const Credentials &credentials) override;
+    void publishStaged(const QString &database, const Credentials &credentials) override;
     bool isReadOnly(const QString &database, const Credentials &credentials) override;
     void setReadOnly(const QString &database, bool readOnly,
                      const Credentials &credentials) override;

@@ -522,6 +522,60 @@ private:
 
 } // namespace
 
+namespace {
+
+// Writes a file's or a folder's contents through to the disk.
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void SqliteEngine::publishStaged(const QString &database, const Credentials &credentials)
+{
+    const QString staging = stagingName(database);
+    Sql::checkedIdentifier(database);
+    requireSysAdmin(credentials, 5011, QStringLiteral("User does not have permission to alter database '%1'.")
+                                           .arg(database));
+    const QString from = databaseFile(staging);
+    const QString to = databaseFile(database);
+    if (!QFileInfo::exists(from))
+        throw DbError(911, QStringLiteral("Database '%1' does not exist.").arg(staging));
+    if (QFileInfo::exists(to))
+        throw DbError(1801, QStringLiteral("Database '%1' already exists.").arg(database));
+    {
+        // One self-contained file: the write-ahead log checkpointed into it and removed, which
+        // SQLite refuses while another connection is open.
+        RawFile file(from, SQLITE_OPEN_READWRITE, 0);
+        if (file.tryExec("PRAGMA journal_mode=DELETE") != SQLITE_OK)
+            throw DbError(5030, QStringLiteral("The database '%1' could not be exclusively locked to perform "
+                                               "the operation.").arg(staging));
+    }
+    // Its contents reach the disk before its new name does.
+    syncPath(from);
+    const QByteArray fromPath = QFile::encodeName(from), toPath = QFile::encodeName(to);
+    int renamed = ::renameat2(AT_FDCWD, fromPath.constData(), AT_FDCWD, toPath.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EINVAL) // a file system without it: a second link, then the first goes
+        renamed = ::link(fromPath.constData(), toPath.constData()) == 0 ? ::unlink(fromPath.constData()) : -1;
+    if (renamed != 0) {
+        const int error = errno;
+        throw DbError(error == EEXIST ? 1801 : 5030,
+                      QStringLiteral("Cannot rename database '%1' to '%2': %3")
+                          .arg(staging, database, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    syncPath(m_dir);
+    RawFile(to, SQLITE_OPEN_READWRITE).exec("PRAGMA journal_mode=WAL");
+    ScopedFile master(masterPath());
+    for (const QString &table : {QStringLiteral("zv_dboptions"), QStringLiteral("zv_dbusers")})
+        Sql::exec(master.db(), QStringLiteral("UPDATE %1 SET dbname = ? WHERE dbname = ?").arg(table),
+                  {database, staging});
+}
+
 QList<ServerLogin> SqliteEngine::loginCatalog(const Credentials &)
 {
     prepareDataDir(false);

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
@@ -366,7 +367,8 @@ QString programVersion()
 
 bool isConfigDatabase(const QString &database)
 {
-    return database.right(6).toLower() == QLatin1String("config");
+    const QString staged = DbEngine::stagedDatabase(database); // a database being built counts as itself
+    return (staged.isEmpty() ? database : staged).right(6).toLower() == QLatin1String("config");
 }
 
 Catalog::DbKind kindOf(const QString &database)
@@ -414,17 +416,39 @@ UpgradeOutcome upgrade(CSql &sql, const QString &database)
     return UpgradeOutcome::Upgraded;
 }
 
-static void createFromCatalog(CSql &sql, const QString &database, DbKind kind)
+QString createStaged(CSql &sql, const QString &database)
 {
-    sql.createDatabase(database);
+    const QString staging = DbEngine::stagingName(database);
+    if (sql.CheckDatabase(staging))
+        sql.dropDatabase(staging); // what a creation that did not finish left
+    sql.createDatabase(staging);
     try {
-        Schema::createAll(sql.database(database), sql.dialect(), kind);
-        upgrade(sql, database);
+        Schema::createAll(sql.database(staging), sql.dialect(), kindOf(database));
+        upgrade(sql, staging);
     } catch (...) {
-        try {
-            sql.dropDatabase(database);
-        } catch (const DbError &) {
-        }
+        dropStaged(sql, database);
+        throw;
+    }
+    return staging;
+}
+
+void dropStaged(CSql &sql, const QString &database)
+{
+    try {
+        sql.dropDatabase(DbEngine::stagingName(database));
+    } catch (const DbError &) {
+        // Not there, or going with the connection that failed: the next creation drops it.
+    }
+}
+
+// Built apart and put in place whole: a creation killed half-way leaves no database.
+static void createFromCatalog(CSql &sql, const QString &database)
+{
+    createStaged(sql, database);
+    try {
+        sql.publishStaged(database);
+    } catch (...) {
+        dropStaged(sql, database);
         throw;
     }
 }
@@ -433,12 +457,12 @@ void ensureConfigDatabase(CSql &sql)
 {
     if (sql.CheckDatabase(kConfigDatabase))
         return;
-    createFromCatalog(sql, kConfigDatabase, DbKind::Config);
+    createFromCatalog(sql, kConfigDatabase);
 }
 
 void createCompanyDatabase(CSql &sql, const QString &database)
 {
-    createFromCatalog(sql, database, DbKind::Company);
+    createFromCatalog(sql, database);
 }
 
 } // namespace Zv::Databases
@@ -446,6 +470,30 @@ void createCompanyDatabase(CSql &sql, const QString &database)
 namespace Zv::Upgrade {
 
 namespace {
+
+const QString kContactAdmin = QStringLiteral("Contacte o Administrador do Sistema antes de Operar.");
+
+// The catalog's unique indexes of a company database that are not there, as "Table.Index".
+QStringList missingUniqueIndexes(const QSqlDatabase &db, const SqlDialect &dialect)
+{
+    QSqlQuery found = Sql::exec(
+        db, dialect.isSqlite()
+                ? QStringLiteral("SELECT m.name FROM sqlite_master m, pragma_index_list(m.tbl_name) i "
+                                 "WHERE m.type = 'index' AND i.name = m.name AND i.\"unique\" = 1")
+                : QStringLiteral("SELECT i.relname FROM pg_index ix JOIN pg_class i ON i.oid = ix.indexrelid "
+                                 "JOIN pg_class t ON t.oid = ix.indrelid "
+                                 "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                 "WHERE n.nspname = current_schema() AND ix.indisunique AND NOT ix.indisprimary"));
+    QSet<QString> unique;
+    while (found.next())
+        unique << found.value(0).toString().toLower();
+    QStringList missing;
+    for (const Catalog::Table &table : Catalog::tables(Catalog::DbKind::Company))
+        for (const Catalog::Index &index : table.indexes)
+            if (index.unique && !unique.contains(index.name.toLower()))
+                missing << table.name + QLatin1Char('.') + index.name;
+    return missing;
+}
 
 Notice skippedNotice(const QString &name)
 {
@@ -472,10 +520,22 @@ void upgradeOne(CSql &sql, const QString &database, const QString &name, Report 
 VersionCheck checkCompanyVersion(CSql &sql, const QString &database, bool sysAdmin)
 {
     VersionCheck check;
-    check.databaseVersion = Databases::readVersion(sql.database(database), sql.dialect());
+    const QSqlDatabase db = sql.database(database);
+    check.databaseVersion = Databases::readVersion(db, sql.dialect());
     const QString program = Databases::programVersion();
-    if (check.databaseVersion == program)
+    if (check.databaseVersion == program) {
+        check.missingIndexes = missingUniqueIndexes(db, sql.dialect());
+        if (check.missingIndexes.isEmpty())
+            return check;
+        check.state = VersionState::IndexesMissing;
+        check.notices << Notice{MessageKind::Warning, QString(),
+                                QStringLiteral("A Base de Dados Não Tem Todos os Índices Únicos (%1)!\n"
+                                               "A Actualização da Base de Dados Repõe-nos.")
+                                    .arg(check.missingIndexes.join(QStringLiteral(", ")))};
+        if (!sysAdmin)
+            check.notices << Notice{MessageKind::Warning, QString(), kContactAdmin};
         return check;
+    }
     if (program > check.databaseVersion) {
         check.state = VersionState::DatabaseOlder;
         check.notices << Notice{MessageKind::Warning, QString(),
@@ -487,8 +547,7 @@ VersionCheck checkCompanyVersion(CSql &sql, const QString &database, bool sysAdm
                                                    "Na Selecção de Empresas, Execute Utilitários -> "
                                                    "Actualizar Todas as Empresas.")};
         else
-            check.notices << Notice{MessageKind::Warning, QString(),
-                                    QStringLiteral("Contacte o Administrador do Sistema antes de Operar.")};
+            check.notices << Notice{MessageKind::Warning, QString(), kContactAdmin};
         return check;
     }
     check.state = VersionState::DatabaseNewer;

@@ -33,20 +33,29 @@ inline const QString kAskUpgrade = QStringLiteral("Quer Actualizar a Base de Dad
 
 enum class VersionState {
     Same,
-    DatabaseOlder, // the program is newer: the database wants an upgrade; the company opens
-    DatabaseNewer, // a newer program upgraded it: the company is not opened
+    DatabaseOlder,  // the program is newer: the database wants an upgrade; the company opens
+    DatabaseNewer,  // a newer program upgraded it: the company is not opened
+    IndexesMissing, // the same version, but unique indexes of the catalog are missing (a load
+                    // or an upgrade that did not finish): the upgrade builds them; the company opens
 };
 
 struct VersionCheck
 {
     VersionState state = VersionState::Same;
     QString databaseVersion;
-    QList<Notice> notices; // what to tell the user
+    QStringList missingIndexes; // "Table.Index" of the unique indexes missing
+    QList<Notice> notices;      // what to tell the user
     bool mayOpen() const { return state != VersionState::DatabaseNewer; }
+    // The upgrade of the company is offered (to a login that may run it).
+    bool offersUpgrade() const
+    {
+        return state == VersionState::DatabaseOlder || state == VersionState::IndexesMissing;
+    }
 };
 
-// Compares the company database's recorded version with the program's. sysAdmin chooses the
-// advice given when the database is older. Throws DbError when the database cannot be read.
+// Compares the company database's recorded version with the program's and, when they are the
+// same, looks for the catalog's unique indexes. sysAdmin chooses the advice given when the
+// database is older. Throws DbError when the database cannot be read.
 VersionCheck checkCompanyVersion(CSql &sql, const QString &database, bool sysAdmin);
 
 struct Company

@@ -2,6 +2,7 @@
 
 #include "tables/tablestore.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
@@ -22,6 +23,10 @@ struct Holiday
 inline const QString kTodos = QStringLiteral("Todos");
 inline const QString kHolidayForm = QStringLiteral("frmTabCalendarioIns");
 inline const QString kHolidayCaption = QStringLiteral("Calendário");
+
+// Easter Sunday of a year of the Gregorian calendar (the anonymous Gregorian algorithm); the
+// movable holidays are counted from it (Good Friday two days before, Corpus Christi 60 after).
+QDate easterSunday(int year);
 
 // "0:Todos;" followed by the years of the program's year list.
 QString holidayYearOptions();

@@ -184,4 +184,27 @@ TEST_P(CompanyAdmin, VersionCheckAndUpgradeOfAllCompanies)
     EXPECT_EQ(Databases::readVersion(two, sql().dialect()).toStdString(), "999900000000");
 }
 
+TEST_P(CompanyAdmin, VersionCheckOffersTheUpgradeWhenAUniqueIndexIsMissing)
+{
+    add("1");
+    const QSqlDatabase one = sql().database(QStringLiteral("Zelvoranta1"));
+    Sql::execDirect(one, "DROP INDEX EmpregadoEventTime");
+    Sql::execDirect(one, "DROP INDEX MovHorario11"); // a plain index is no reason to stop anybody
+    const Upgrade::VersionCheck check = Upgrade::checkCompanyVersion(sql(), "Zelvoranta1", true);
+    EXPECT_EQ(check.state, Upgrade::VersionState::IndexesMissing);
+    EXPECT_TRUE(check.mayOpen());
+    EXPECT_TRUE(check.offersUpgrade());
+    EXPECT_EQ(check.missingIndexes.join(',').toStdString(), "MovHorario.EmpregadoEventTime");
+    ASSERT_EQ(check.notices.size(), 1);
+    EXPECT_EQ(check.notices[0].text.toStdString(),
+              "A Base de Dados Não Tem Todos os Índices Únicos (MovHorario.EmpregadoEventTime)!\n"
+              "A Actualização da Base de Dados Repõe-nos.");
+    const Upgrade::VersionCheck clerk = Upgrade::checkCompanyVersion(sql(), "Zelvoranta1", false);
+    ASSERT_EQ(clerk.notices.size(), 2);
+    EXPECT_EQ(clerk.notices[1].text.toStdString(), "Contacte o Administrador do Sistema antes de Operar.");
+    // The upgrade builds them again.
+    EXPECT_EQ(Upgrade::upgradeCompany(sql(), {"1", "Empresa 1"}).upgraded, 1);
+    EXPECT_EQ(Upgrade::checkCompanyVersion(sql(), "Zelvoranta1", true).state, Upgrade::VersionState::Same);
+}
+
 ZV_DB_TEST_SUITE(CompanyAdmin);

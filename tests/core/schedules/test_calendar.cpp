@@ -89,6 +89,20 @@ TEST_P(Calendar, HolidayListShowsAllForEmptyValues)
     EXPECT_EQ(rows[1].cells, (QStringList{"Santo António", "2024", "6", "13", "11 - Lisboa", "06 - Lisboa"}));
 }
 
+TEST(Calendar, EasterSundayOfGregorianYears)
+{
+    // The earliest and latest dates Easter can take, a century year and recent years.
+    const QList<QPair<int, QDate>> cases = {
+        {1818, QDate(1818, 3, 22)}, {1943, QDate(1943, 4, 25)}, {2000, QDate(2000, 4, 23)},
+        {2008, QDate(2008, 3, 23)}, {2011, QDate(2011, 4, 24)}, {2024, QDate(2024, 3, 31)},
+        {2025, QDate(2025, 4, 20)}, {2038, QDate(2038, 4, 25)}, {2285, QDate(2285, 3, 22)}};
+    for (const auto &[year, easter] : cases)
+        EXPECT_EQ(easterSunday(year), easter) << year;
+    // Good Friday and Corpus Christi of 2024.
+    EXPECT_EQ(easterSunday(2024).addDays(-2), QDate(2024, 3, 29));
+    EXPECT_EQ(easterSunday(2024).addDays(60), QDate(2024, 5, 30));
+}
+
 TEST(ExceptionChecks, RefusalsInTheirOrder)
 {
     struct Case

@@ -6,6 +6,7 @@
 #include "db/demo.h"
 #include "db/sql.h"
 #include "engine/enginetime.h"
+#include "tables/lookups.h"
 
 #include "ui/engine/frmmovhorario.h"
 #include "ui/engine/frmmovhorarioproc.h"
@@ -46,7 +47,7 @@ TEST_P(DemoProcessing, NightWorkerOnTheThirteenth)
     ASSERT_TRUE(w.seleccionaEmpregado(QStringLiteral("00012")));
     w.setMes(2026, 12);
     ASSERT_NE(w.empregado(), nullptr);
-    EXPECT_EQ(w.empregado()->TipoHorario, "N1");
+    EXPECT_EQ(w.empregado()->TipoHorario, Tables::normaliseCode("N1", 4)); // as the screens store it
     EXPECT_FALSE(w.iconeDe(QStringLiteral("2026-12-11")).isEmpty());
     for (QDate d(2026, 12, 14); d <= QDate(2026, 12, 31); d = d.addDays(1)) {
         const QString icone = w.iconeDe(EngineTime::dateText(d));
