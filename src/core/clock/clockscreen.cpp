@@ -6,7 +6,8 @@
 #include "reports/cprinter.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <algorithm>
 
 namespace Zv::Clock {
 
@@ -49,18 +50,18 @@ QImage readEmployeePhoto(const QSqlDatabase &db, const QString &codigo)
 SensorSettings readSensorSettings(const QSqlDatabase &configDb, const QString &machineName)
 {
     SensorSettings settings;
-    QSqlQuery q = Sql::exec(configDb, QStringLiteral("SELECT * FROM RP_PCs WHERE MachineName = ?"),
+    QSqlQuery q = Sql::exec(configDb,
+                            QStringLiteral("SELECT ActivaSensorAuto, IntervaloActiva, ListaHorarios "
+                                           "FROM RP_PCs WHERE MachineName = ?"),
                             {machineName.toUpper()});
     if (!q.next())
         return settings;
-    const QSqlRecord record = q.record();
-    auto column = [&](const char *name) {
-        const int i = record.indexOf(QString::fromLatin1(name));
-        return i < 0 ? QVariant() : q.value(i);
-    };
-    settings.autoActivate = column("ActivaSensorAuto").toInt() == 1;
-    settings.interval = column("IntervaloActiva").toInt();
-    settings.schedules = column("ListaHorarios").toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    settings.autoActivate = q.value(0).toInt() == 1;
+    // IntervaloActiva counts seconds; none (0 or empty) polls the sensor every second.
+    settings.interval = std::max(1, q.value(1).toInt());
+    settings.schedules = q.value(2).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString &schedule : settings.schedules)
+        schedule = schedule.trimmed();
     return settings;
 }
 
@@ -82,6 +83,42 @@ QList<Justification> loadJustifications(const QSqlDatabase &db)
     while (q.next())
         list << Justification{q.value(0).toString(), q.value(1).toString()};
     return list;
+}
+
+ClockAnswer punchAnswer(const PunchResult &result, const EmpregadoPonto &empregado,
+                        const QDateTime &instant, bool withReceipt)
+{
+    ClockAnswer answer;
+    answer.employee = empregado.Codigo + QStringLiteral(" - ") + empregado.Nome;
+    if (result.outcome == PunchResult::DayClosed) {
+        answer.title = answer.status = withReceipt ? Msg::DiaEncerradoRecibo : Msg::DiaEncerrado;
+        return answer;
+    }
+    const QString label = movimentoLabel(result.entraSai);
+    answer.date = instant.toString(QStringLiteral("dd-MM-yyyy"));
+    answer.time = instant.toString(QStringLiteral("hh:mm"));
+    if (result.outcome == PunchResult::Invalid) {
+        // Stored, but as an invalid punch: the employee is told it does not count.
+        answer.title = answer.status = Msg::RegistoInvalido;
+        return answer;
+    }
+    answer.kind = result.entraSai == QLatin1String("S") ? ClockAnswer::Saida : ClockAnswer::Entrada;
+    answer.title = label;
+    answer.status = withReceipt ? QStringLiteral("Último Registo : ") + label + QStringLiteral(" em ")
+                                      + answer.date + QStringLiteral(" às ") + answer.time
+                                      + QStringLiteral("  : ") + answer.employee
+                                : label + QStringLiteral(" em     ") + answer.date
+                                      + QStringLiteral("   às   ") + answer.time
+                                      + QStringLiteral("    :   ") + answer.employee;
+    return answer;
+}
+
+ClockAnswer refusalAnswer(const QString &message, const QString &employee)
+{
+    ClockAnswer answer;
+    answer.title = answer.status = message;
+    answer.employee = employee;
+    return answer;
 }
 
 bool printText(const QString &title, const QString &text)

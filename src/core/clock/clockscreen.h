@@ -1,6 +1,9 @@
 #pragma once
 
+#include "clock/punchservice.h"
+
 #include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QSqlDatabase>
@@ -25,13 +28,13 @@ QList<EmployeeListRow> loadEmployeeList(const QSqlDatabase &db);
 // The employee's photograph (column Foto); a null image when there is none.
 QImage readEmployeePhoto(const QSqlDatabase &db, const QString &codigo);
 
-// This workstation's fingerprint-sensor settings (RP_PCs of the configuration database; the
-// columns are optional).
+// This workstation's fingerprint-sensor settings (its RP_PCs row in the configuration
+// database; defaults when it has none). Throws DbError.
 struct SensorSettings
 {
-    bool autoActivate = false;
-    int interval = 0;
-    QStringList schedules;
+    bool autoActivate = false; // ActivaSensorAuto = 1: the sensor polls from the start
+    int interval = 1;          // seconds between two polls (IntervaloActiva, at least 1)
+    QStringList schedules;     // ListaHorarios, split at ";"
 };
 SensorSettings readSensorSettings(const QSqlDatabase &configDb, const QString &machineName);
 
@@ -56,6 +59,23 @@ struct DayTotals
 };
 // Loads the day (rewriting no rows); nothing when the employee or the schedule is missing.
 std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &codigo, const QDate &day);
+
+// What the clock shows at the end of every attempt, large and for a few seconds: the punch just
+// registered (direction, employee, date and time) or the refusal's text.
+struct ClockAnswer
+{
+    enum Kind { Entrada, Saida, Refused };
+    Kind kind = Refused;
+    QString title;    // "Entrada", "Saída" or the refusal's text
+    QString employee; // "code - name"; the code typed when nobody was found
+    QString date, time; // "dd-mm-yyyy", "hh:mm" (a registered punch only)
+    QString status;   // the status line's text
+};
+// A punch's outcome at the clock (withReceipt: the receipt button's texts).
+ClockAnswer punchAnswer(const PunchResult &result, const EmpregadoPonto &empregado,
+                        const QDateTime &instant, bool withReceipt);
+// A refusal (admission, connection) for what was typed or the employee found.
+ClockAnswer refusalAnswer(const QString &message, const QString &employee);
 
 // Prints a text on the default printer (messages at the clock); false when the printer failed
 // (the user has been told "Erro de Impressora!").

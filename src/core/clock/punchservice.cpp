@@ -361,8 +361,10 @@ bool CheckPin(const QSqlDatabase &db, const QString &empregado, const QString &p
     }
 }
 
-bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &prompt)
+bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &prompt, bool *wrong)
 {
+    if (wrong)
+        *wrong = false;
     QString text = Msg::PinPedido;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::optional<QString> pin = prompt ? prompt(text) : std::nullopt;
@@ -372,6 +374,8 @@ bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &p
             return true;
         text = Msg::PinInvalido + QLatin1Char('\n') + Msg::PinPedido;
     }
+    if (wrong)
+        *wrong = true;
     return false;
 }
 
@@ -429,8 +433,13 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
     bool asked = false;
     if (e.PedePin != 0) {
         asked = true;
-        if (!AskPin(connection, e.Codigo, askPin))
-            return a; // the PIN dialog told the employee
+        bool wrong = false;
+        if (!AskPin(connection, e.Codigo, askPin, &wrong)) {
+            // Three wrong PINs are a refusal to show; a cancelled dialog ends quietly.
+            if (wrong)
+                a.message = Msg::PinInvalido;
+            return a;
+        }
     }
     if (e.PedeBio != 0 && !identifiedByFingerprint) {
         asked = true;

@@ -114,8 +114,10 @@ MarcacaoResult InsertMarcacao(const QSqlDatabase &db, const MarcacaoArgs &args,
 using PinPrompt = std::function<std::optional<QString>(const QString &prompt)>;
 
 bool CheckPin(const QSqlDatabase &db, const QString &empregado, const QString &pin);
-// Up to three attempts; cancel or an empty PIN ends at once.
-bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &prompt);
+// Up to three attempts; cancel or an empty PIN ends at once. wrong: set when three wrong PINs
+// ended it.
+bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &prompt,
+            bool *wrong = nullptr);
 
 // Fingerprint verification of an employee: true matched, false not matched, nothing when no
 // reader or service is available at this workstation.
@@ -124,7 +126,7 @@ using FingerprintCheck = std::function<std::optional<bool>(const EmpregadoPonto 
 struct Admission
 {
     bool admitted = false;
-    QString message; // the refusal (empty when the PIN was cancelled)
+    QString message; // the refusal (empty when the PIN dialog was cancelled)
     EmpregadoPonto empregado;
     QDateTime instant;  // server time at admission
     QString entraSai;   // proposed direction

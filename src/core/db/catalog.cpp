@@ -261,7 +261,7 @@ QList<Table> companyTables()
     // Terminal servers.
     t << make("TQ_ServerConfig", {vc("SQLServer", 128), vc("SQLLogin", 128), txt("SQLPassword"),
                                   in("SQLTimeout"), in("TcpRetry"), in("SyrisRSIMin"),
-                                  in("SyrisLQIMin")});
+                                  in("SyrisLQIMin"), vc("TQServer", 128)});
     t << make("TQ_ServerConfigTerm", {in("AppID"), in("NodeID"), si("TipoTerm")});
     t << make("TQ_Log", {vc("GUID", 40), in("AppID"), in("NodeID"), dt("Data"), vc("UtilizadorID", 40),
                          in("Evento"), ti("Pin"), ti("RF"), ti("FP"), ti("Operador")},
@@ -308,7 +308,10 @@ QList<Table> configTables()
     t << make("LogGeral", {vc("Utilizador", 128), vc("CodEmpresa", 4), vc("DescEmpresa", 50),
                            vc("Modulo", 2), vc("Accao", 1), vc("FormCaption", 100), vc("Data", 10),
                            vc("DataMov", 10), vc("Hora", 5), txt("Conteudo")});
-    t << make("RP_PCs", {vc("MachineName", 128), dt("LastLogin")},
+    // A workstation: its last start, and the time clock's fingerprint sensor (switched on at
+    // start, its polling interval in seconds, the ";"-separated schedule types it serves).
+    t << make("RP_PCs", {vc("MachineName", 128), dt("LastLogin"), si("ActivaSensorAuto"),
+                         in("IntervaloActiva"), vc("ListaHorarios", 255)},
               {{QStringLiteral("IX_MachineName"), {QStringLiteral("MachineName")}, true}});
     return t;
 }

@@ -2,6 +2,7 @@
 
 #include "app/companysession.h"
 #include "app/mainmod.h"
+#include "clock/stationclosing.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,7 +13,7 @@
 
 namespace Zv::Ui {
 
-FrmStandAlonePassword::FrmStandAlonePassword(QWidget *parent)
+FrmStandAlonePassword::FrmStandAlonePassword(QWidget *parent, bool askLogin)
     : QDialog(parent), m_password(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frmStandAlonePassword"));
@@ -27,10 +28,21 @@ FrmStandAlonePassword::FrmStandAlonePassword(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Indique a password para encerrar:"), this));
-    layout->addWidget(m_password);
+    if (askLogin) {
+        layout->addWidget(new QLabel(QStringLiteral("Para encerrar, identifique um administrador:"), this));
+        m_login = new QLineEdit(this);
+        m_login->setObjectName(QStringLiteral("txtLogin"));
+        auto *form = new QFormLayout;
+        form->addRow(QStringLiteral("Login :"), m_login);
+        form->addRow(QStringLiteral("Password :"), m_password);
+        layout->addLayout(form);
+    } else {
+        layout->addWidget(new QLabel(QStringLiteral("Indique a password para encerrar:"), this));
+        layout->addWidget(m_password);
+    }
     layout->addWidget(buttons);
-    setMinimumWidth(320);
+    setMinimumWidth(360);
+    (m_login ? m_login : m_password)->setFocus();
 }
 
 QString FrmStandAlonePassword::typed() const
@@ -38,16 +50,29 @@ QString FrmStandAlonePassword::typed() const
     return m_password->text();
 }
 
+QString FrmStandAlonePassword::login() const
+{
+    return m_login ? m_login->text().trimmed() : QString();
+}
+
 bool FrmStandAlonePassword::allowClosing(QWidget *parent)
 {
-    const QString expected = closingPassword();
-    if (expected.isEmpty())
-        return true;
-    FrmStandAlonePassword dialog(parent);
+    MainMod &state = mainMod();
+    const Clock::ClosingQuestion question = Clock::stationClosingQuestion();
+    const bool administrator = question.kind == Clock::ClosingQuestion::AdministratorLogin;
+    FrmStandAlonePassword dialog(parent, administrator);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (dialog.typed() != expected) {
-        mainMod().showMessage(MessageKind::Critical, kWrongPassword);
+    if (administrator) {
+        const std::optional<QString> refusal =
+            state.sql ? Clock::refuseAdministratorLogin(*state.sql, {dialog.login(), dialog.typed(), false})
+                      : std::optional<QString>(state.lastErrorMessage());
+        if (refusal)
+            state.showMessage(MessageKind::Critical, *refusal);
+        return !refusal;
+    }
+    if (dialog.typed() != question.password) {
+        state.showMessage(MessageKind::Critical, kWrongPassword);
         return false;
     }
     return true;

@@ -25,6 +25,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace Zv::Ui {
 
 namespace {
@@ -180,6 +182,8 @@ WMenu::WMenu(QWidget *parent)
     setWindowIcon(programIcon());
     m_workspace->setObjectName(QStringLiteral("mdiArea"));
     m_workspace->setBackground(QColor(0x16, 0x3c, 0x52));
+    m_workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_workspace->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_workspace);
     m_background = new FrmImagem(m_workspace->viewport());
 
@@ -351,7 +355,10 @@ QMdiSubWindow *WMenu::openScreen(QWidget *screen, bool maximised)
         for (QMdiSubWindow *window : windows) {
             if (window->widget() && window->widget()->objectName() == screen->objectName()) {
                 delete screen;
-                window->showNormal();
+                if (window->widget()->property(kOpenMaximised).toBool())
+                    window->showMaximized();
+                else
+                    window->showNormal();
                 m_workspace->setActiveSubWindow(window);
                 return window;
             }
@@ -361,12 +368,28 @@ QMdiSubWindow *WMenu::openScreen(QWidget *screen, bool maximised)
     screen->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *window = m_workspace->addSubWindow(screen);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (maximised)
+    // A screen that closes itself ("Fechar") takes its frame with it.
+    connect(screen, &QObject::destroyed, window, &QObject::deleteLater);
+    if (maximised || screen->property(kOpenMaximised).toBool()) {
         window->showMaximized();
-    else
+    } else {
         window->show();
+        placeSubWindow(window);
+    }
     m_workspace->setActiveSubWindow(window);
     return window;
+}
+
+void WMenu::placeSubWindow(QMdiSubWindow *window) const
+{
+    // Inside the workspace, never above or left of it: a screen larger than the workspace
+    // opens at its top left corner and the workspace scrolls to the rest.
+    const QSize area = m_workspace->viewport()->size();
+    QRect frame = window->geometry();
+    frame.setSize(frame.size().boundedTo(area).expandedTo(window->minimumSizeHint()));
+    frame.moveTo(std::clamp(frame.x(), 0, std::max(0, area.width() - frame.width())),
+                 std::clamp(frame.y(), 0, std::max(0, area.height() - frame.height())));
+    window->setGeometry(frame);
 }
 
 QWidget *WMenu::findScreen(const QString &objectName) const

@@ -31,8 +31,11 @@ public:
     QString panelText(int panel) const;
 
     // Shows a screen as a sub-window; a screen of the same object name that is already open is
-    // brought forward instead (and the new one discarded).
+    // brought forward instead (and the new one discarded). A screen opens maximised when asked
+    // or when it sets the property kOpenMaximised; otherwise it is placed inside the workspace.
+    // Closing the screen closes its sub-window.
     QMdiSubWindow *openScreen(QWidget *screen, bool maximised = false);
+    static constexpr const char *kOpenMaximised = "openMaximised";
     // The open screen of that object name, or nullptr.
     QWidget *findScreen(const QString &objectName) const;
     // Runs a menu item as the user's click does.
@@ -55,6 +58,7 @@ private:
     void applyRights();
     void load();
     void showClockScreen();
+    void placeSubWindow(QMdiSubWindow *window) const;
     void watchVersion();
 
     QMdiArea *m_workspace;

@@ -17,6 +17,7 @@
 #include "ui/clock/kioskstyle.h"
 #include "ui/app/frmstandalonepassword.h"
 #include "ui/app/menuregistry.h"
+#include "ui/app/wmenu.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -42,6 +43,11 @@ namespace {
 
 const QString &kCaption = EventLog::kClockCaption;
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+// How long the answer to an attempt stays on the screen (the next code typed clears it).
+constexpr int kAnswerMs = 6000;
+constexpr int kPhotoSize = 96;
+const QString kHintIdle = QStringLiteral("Introduza o seu código e prima Enter, ou procure o seu nome.");
+const QString kHintAdmitted = QStringLiteral("Prima Enter para registar, ou escolha outra opção.");
 
 QFrame *card(QWidget *parent, const char *name = nullptr)
 {
@@ -109,6 +115,8 @@ frmRelogioPonto::frmRelogioPonto(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmRelogioPonto"));
     setWindowTitle(kCaption);
+    setProperty(Ui::WMenu::kOpenMaximised, true); // a station: the whole workspace
+
     setAttribute(Qt::WA_StyledBackground);
     applyKioskStyle(this);
     buildUi();
@@ -128,7 +136,7 @@ void frmRelogioPonto::buildUi()
     header->setObjectName(QStringLiteral("fraCabecalho"));
     header->setStyleSheet(QStringLiteral("QFrame#fraCabecalho { background: rgba(0,0,0,0.30); }"));
     auto *headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(28, 12, 28, 12);
+    headerLayout->setContentsMargins(20, 8, 20, 8);
     auto *product = new QLabel(QStringLiteral("<span style='color:#4da3ff'>●</span> Zelvoranta · ") + kCaption, header);
     product->setProperty("role", QStringLiteral("title"));
     headerLayout->addWidget(product);
@@ -137,16 +145,21 @@ void frmRelogioPonto::buildUi()
     const QString company = state.companyName.isEmpty() ? state.companyCode
                                                         : state.companyCode + QStringLiteral(" - ") + state.companyName;
     headerLayout->addWidget(muted(company + QStringLiteral("   ·   ") + m_service.workstation(), header));
+    headerLayout->addSpacing(16);
+    auto *close = button(header, "cmdFechar", QStringLiteral("Fechar"), "danger");
+    connect(close, &QPushButton::clicked, this, &frmRelogioPonto::fechar);
+    headerLayout->addWidget(close);
     root->addWidget(header);
 
     auto *body = new QHBoxLayout;
-    body->setContentsMargins(28, 20, 28, 20);
-    body->setSpacing(24);
+    // Sized for a 1024×768 screen, and for the workspace of a main window of that size.
+    body->setContentsMargins(20, 14, 20, 14);
+    body->setSpacing(16);
     root->addLayout(body, 1);
 
-    // Left: the clock, identification, direction and actions.
+    // Left: the clock, identification, direction and the registration.
     auto *left = new QVBoxLayout;
-    left->setSpacing(16);
+    left->setSpacing(8);
     body->addLayout(left, 3);
 
     m_clockLabel = new QLabel(this);
@@ -159,25 +172,26 @@ void frmRelogioPonto::buildUi()
 
     auto *identify = card(this, "fraIdentificacao");
     auto *identifyLayout = new QHBoxLayout(identify);
-    identifyLayout->setContentsMargins(20, 18, 20, 18);
-    identifyLayout->setSpacing(20);
+    identifyLayout->setContentsMargins(16, 14, 16, 14);
+    identifyLayout->setSpacing(16);
     auto *entry = new QVBoxLayout;
-    entry->setSpacing(12);
+    entry->setSpacing(8);
     entry->addWidget(muted(QStringLiteral("Código do empregado"), identify));
     m_code = new QLineEdit(identify);
     m_code->setObjectName(QStringLiteral("txtEmpregado"));
     m_code->setMaxLength(5);
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setPlaceholderText(QStringLiteral("00000"));
-    connect(m_code, &QLineEdit::returnPressed, this, [this] { entrarEmpregado(m_code->text()); });
+    connect(m_code, &QLineEdit::returnPressed, this, &frmRelogioPonto::codeEntered);
+    connect(m_code, &QLineEdit::textEdited, this, &frmRelogioPonto::hideAnswer);
     entry->addWidget(m_code);
     m_name = new QLabel(identify);
     m_name->setObjectName(QStringLiteral("lblEmpregado"));
     m_name->setWordWrap(true);
-    m_name->setMinimumHeight(44);
+    m_name->setMinimumHeight(40);
     entry->addWidget(m_name);
 
-    m_hint = muted(QStringLiteral("Introduza o seu código e prima Enter, ou procure o seu nome."), identify);
+    m_hint = muted(kHintIdle, identify);
     m_hint->setObjectName(QStringLiteral("lblInstrucoes"));
     m_hint->setWordWrap(true);
     entry->addWidget(m_hint);
@@ -199,28 +213,36 @@ void frmRelogioPonto::buildUi()
     group->addButton(m_saida);
     entry->addWidget(m_entraSai);
 
-    auto *actions = new QGridLayout;
-    actions->setSpacing(10);
     m_registar = button(identify, "cmdRegistar", QStringLiteral("Registar"), "primary");
-    m_registarRec = button(identify, "cmdRegistarComRec", QStringLiteral("Registar com talão"));
-    m_forcar = button(identify, "cmdForcar", QStringLiteral("Forçar registo"));
-    m_alteraPin = button(identify, "cmdAlteraPWD", QStringLiteral("Alterar PIN"));
-    m_relatorio = button(identify, "cmdRelatorio", QStringLiteral("Relatório"));
-    auto *search = button(identify, "cmdEmpregado", QStringLiteral("Procurar empregado"));
-    m_bio = button(identify, "cmdBio", QStringLiteral("Impressão digital"));
-    m_registar->setMinimumHeight(64);
-    actions->addWidget(m_registar, 0, 0, 1, 2);
-    actions->addWidget(m_registarRec, 0, 2);
-    actions->addWidget(m_forcar, 1, 0);
-    actions->addWidget(m_alteraPin, 1, 1);
-    actions->addWidget(m_relatorio, 1, 2);
-    actions->addWidget(search, 2, 0, 1, 2);
-    actions->addWidget(m_bio, 2, 2);
-    entry->addLayout(actions);
+    m_registar->setMinimumHeight(56);
+    entry->addWidget(m_registar);
     entry->addStretch();
     identifyLayout->addLayout(entry, 3);
     identifyLayout->addWidget(new frmTouchKeyb(frmTouchKeyb::Numeric, identify), 2, Qt::AlignTop);
     left->addWidget(identify, 1);
+
+    // Right: the employee (photo, day totals), the other actions, messages or the search list.
+    auto *right = new QVBoxLayout;
+    right->setSpacing(12);
+    body->addLayout(right, 2);
+
+    auto *person = card(this, "fraInfo");
+    auto *actionsFrame = card(this, "fraAccoes");
+    auto *actions = new QGridLayout(actionsFrame);
+    actions->setContentsMargins(12, 12, 12, 12);
+    actions->setSpacing(8);
+    m_registarRec = button(actionsFrame, "cmdRegistarComRec", QStringLiteral("Registar com talão"));
+    auto *search = button(actionsFrame, "cmdEmpregado", QStringLiteral("Procurar empregado"));
+    m_forcar = button(actionsFrame, "cmdForcar", QStringLiteral("Forçar registo"));
+    m_alteraPin = button(actionsFrame, "cmdAlteraPWD", QStringLiteral("Alterar PIN"));
+    m_relatorio = button(actionsFrame, "cmdRelatorio", QStringLiteral("Relatório"));
+    m_bio = button(actionsFrame, "cmdBio", QStringLiteral("Impressão digital"));
+    actions->addWidget(m_registarRec, 0, 0);
+    actions->addWidget(search, 0, 1);
+    actions->addWidget(m_forcar, 1, 0);
+    actions->addWidget(m_alteraPin, 1, 1);
+    actions->addWidget(m_relatorio, 2, 0);
+    actions->addWidget(m_bio, 2, 1);
 
     connect(m_registar, &QPushButton::clicked, this, [this] { registar(false); });
     connect(m_registarRec, &QPushButton::clicked, this, [this] { registar(true); });
@@ -234,17 +256,11 @@ void frmRelogioPonto::buildUi()
         m_search->show();
     });
 
-    // Right: the employee (photo, day totals, messages) or the search list.
-    auto *right = new QVBoxLayout;
-    right->setSpacing(16);
-    body->addLayout(right, 2);
-
-    auto *person = card(this, "fraInfo");
     auto *personLayout = new QHBoxLayout(person);
-    personLayout->setContentsMargins(18, 16, 18, 16);
+    personLayout->setContentsMargins(14, 12, 14, 12);
     m_photo = new QLabel(person);
     m_photo->setObjectName(QStringLiteral("picFoto"));
-    m_photo->setFixedSize(120, 120);
+    m_photo->setFixedSize(kPhotoSize, kPhotoSize);
     m_photo->setAlignment(Qt::AlignCenter);
     personLayout->addWidget(m_photo);
     m_totals = new QFrame(person);
@@ -265,10 +281,11 @@ void frmRelogioPonto::buildUi()
     m_overtime = total("lblHorasExtra", QStringLiteral("Extra"), 3);
     personLayout->addWidget(m_totals, 1);
     right->addWidget(person);
+    right->addWidget(actionsFrame);
 
     m_messagesFrame = card(this, "fraMensagens");
     auto *messagesLayout = new QVBoxLayout(m_messagesFrame);
-    messagesLayout->setContentsMargins(18, 16, 18, 16);
+    messagesLayout->setContentsMargins(14, 12, 14, 12);
     auto *messagesTitle = new QLabel(QStringLiteral("Mensagens"), m_messagesFrame);
     messagesTitle->setProperty("role", QStringLiteral("title"));
     messagesLayout->addWidget(messagesTitle);
@@ -279,11 +296,13 @@ void frmRelogioPonto::buildUi()
     m_messages->setColumnHidden(2, true);
     m_messages->setColumnHidden(3, true);
     m_messages->setRootIsDecorated(false);
-    m_messages->setMaximumHeight(120);
+    m_messages->setMaximumHeight(90);
+    m_messages->setMinimumHeight(60);
     messagesLayout->addWidget(m_messages);
     m_messageText = new QTextEdit(m_messagesFrame);
     m_messageText->setObjectName(QStringLiteral("txtMensagens"));
     m_messageText->setReadOnly(true);
+    m_messageText->setMinimumHeight(48);
     messagesLayout->addWidget(m_messageText, 1);
     auto *messageButtons = new QHBoxLayout;
     auto *print = button(m_messagesFrame, "cmdImpMsg", QStringLiteral("Imprimir"));
@@ -297,7 +316,7 @@ void frmRelogioPonto::buildUi()
 
     m_search = card(this, "fraPesqEmpregado");
     auto *searchLayout = new QVBoxLayout(m_search);
-    searchLayout->setContentsMargins(18, 16, 18, 16);
+    searchLayout->setContentsMargins(14, 12, 14, 12);
     auto *searchTitle = new QLabel(QStringLiteral("Procurar empregado"), m_search);
     searchTitle->setProperty("role", QStringLiteral("title"));
     searchLayout->addWidget(searchTitle);
@@ -327,7 +346,7 @@ void frmRelogioPonto::buildUi()
 
     m_inhibit = card(this, "fraInibirMensagens");
     auto *inhibitLayout = new QVBoxLayout(m_inhibit);
-    inhibitLayout->setContentsMargins(18, 16, 18, 16);
+    inhibitLayout->setContentsMargins(14, 12, 14, 12);
     auto *inhibitTitle = new QLabel(QStringLiteral("Inibir mensagens"), m_inhibit);
     inhibitTitle->setProperty("role", QStringLiteral("title"));
     inhibitLayout->addWidget(inhibitTitle);
@@ -352,15 +371,12 @@ void frmRelogioPonto::buildUi()
     });
     right->addWidget(m_inhibit, 1);
 
-    auto *close = button(this, "cmdFechar", QStringLiteral("Fechar"), "danger");
-    connect(close, &QPushButton::clicked, this, &frmRelogioPonto::fechar);
-    right->addWidget(close);
 
     // Status bar.
     auto *statusBar = new QFrame(this);
     statusBar->setObjectName(QStringLiteral("stbarInfo"));
     auto *statusLayout = new QHBoxLayout(statusBar);
-    statusLayout->setContentsMargins(28, 12, 28, 12);
+    statusLayout->setContentsMargins(20, 8, 20, 8);
     m_status = new QLabel(statusBar);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     statusLayout->addWidget(m_status, 1);
@@ -373,6 +389,84 @@ void frmRelogioPonto::buildUi()
     m_sensor = new QTimer(this);
     m_sensor->setObjectName(QStringLiteral("tmrHamster"));
     connect(m_sensor, &QTimer::timeout, this, &frmRelogioPonto::bio);
+
+    // The answer to an attempt, over the whole screen: readable from a step away.
+    m_answer = new QFrame(this);
+    m_answer->setObjectName(QStringLiteral("fraResposta"));
+    m_answer->setStyleSheet(QStringLiteral("QFrame#fraResposta { background: rgba(8, 16, 28, 0.92); }"));
+    auto *answerLayout = new QVBoxLayout(m_answer);
+    answerLayout->setContentsMargins(40, 40, 40, 40);
+    answerLayout->setSpacing(18);
+    answerLayout->addStretch(1);
+    m_answerTitle = new QLabel(m_answer);
+    m_answerTitle->setObjectName(QStringLiteral("lblResposta"));
+    m_answerEmployee = new QLabel(m_answer);
+    m_answerEmployee->setObjectName(QStringLiteral("lblRespostaEmpregado"));
+    m_answerEmployee->setStyleSheet(QStringLiteral("font-size: 36px; font-weight: 600; color: #ffffff;"));
+    m_answerTime = new QLabel(m_answer);
+    m_answerTime->setObjectName(QStringLiteral("lblRespostaHora"));
+    m_answerTime->setStyleSheet(QStringLiteral("font-size: 30px; color: #c9d6e6;"));
+    for (QLabel *label : {m_answerTitle, m_answerEmployee, m_answerTime}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        answerLayout->addWidget(label);
+    }
+    answerLayout->addStretch(1);
+    m_answer->hide();
+    m_answer->installEventFilter(this); // a touch on it clears it
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setObjectName(QStringLiteral("tmrResposta"));
+    m_answerTimer->setSingleShot(true);
+    m_answerTimer->setInterval(kAnswerMs);
+    connect(m_answerTimer, &QTimer::timeout, this, &frmRelogioPonto::hideAnswer);
+}
+
+void frmRelogioPonto::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_answer->setGeometry(rect());
+}
+
+bool frmRelogioPonto::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_answer && event->type() == QEvent::MouseButtonPress) {
+        hideAnswer();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmRelogioPonto::answer(const ClockAnswer &answer)
+{
+    static const char *const colours[] = {"#4ade80", "#fb923c", "#ff6b6b"}; // Entrada, Saída, refused
+    setStatus(answer.status, answer.kind == ClockAnswer::Refused ? QStringLiteral("error") : QStringLiteral("ok"));
+    m_answerTitle->setText(answer.title.trimmed());
+    m_answerTitle->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: %2;")
+                                     .arg(answer.kind == ClockAnswer::Refused ? 44 : 96)
+                                     .arg(QLatin1String(colours[answer.kind])));
+    m_answerEmployee->setText(answer.employee);
+    m_answerEmployee->setVisible(!answer.employee.isEmpty());
+    m_answerTime->setText(answer.time.isEmpty() ? QString() : answer.time + QStringLiteral("  ·  ") + answer.date);
+    m_answerTime->setVisible(!answer.time.isEmpty());
+    m_answer->setGeometry(rect());
+    m_answer->raise();
+    m_answer->show();
+    m_answerTimer->start();
+}
+
+void frmRelogioPonto::hideAnswer()
+{
+    m_answerTimer->stop();
+    m_answer->hide();
+}
+
+void frmRelogioPonto::codeEntered()
+{
+    // Enter on the code of the employee just admitted registers, as "Registar" does.
+    if (m_employee && padEmployeeCode(m_code->text()) == m_employee->Codigo)
+        registar(false);
+    else
+        entrarEmpregado(m_code->text());
 }
 
 void frmRelogioPonto::loadForm()
@@ -380,11 +474,10 @@ void frmRelogioPonto::loadForm()
     m_search->hide();
     m_inhibit->hide();
     const ClockServices &services = clockServices();
-    SensorSettings sensor;
     try {
-        sensor = readSensorSettings(m_sql.database(kConfigDatabase), m_service.workstation());
+        m_sensorSettings = readSensorSettings(m_sql.database(kConfigDatabase), m_service.workstation());
     } catch (const DbError &) {
-        // No workstation row: the sensor stays off.
+        // A configuration database not upgraded yet: the sensor stays off.
     }
     if (!m_clock.sync())
         setStatus(Msg::SemLigacao, QStringLiteral("error"));
@@ -393,8 +486,8 @@ void frmRelogioPonto::loadForm()
     const bool reader = services.fingerprintAvailable && services.fingerprintAvailable();
     m_bio->setVisible(bool(services.identifyFingerprint));
     m_bio->setEnabled(reader && services.identifyFingerprint);
-    if (reader && sensor.autoActivate && services.identifyFingerprint)
-        m_sensor->start(std::max(1, sensor.interval) * 1000);
+    if (reader && m_sensorSettings.autoActivate && services.identifyFingerprint)
+        m_sensor->start(m_sensorSettings.interval * 1000);
     AppSettings::setValue(objectName(), QStringLiteral("LastHoraEntradaRelogio"),
                           m_clock.value().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     clearEmployee();
@@ -453,13 +546,13 @@ void frmRelogioPonto::clearEmployee()
     m_code->clear();
     m_name->clear();
     m_entraSai->hide();
-    m_hint->show();
+    m_hint->setText(kHintIdle);
     m_entrada->setChecked(true);
     for (QPushButton *b : {m_registar, m_registarRec, m_forcar, m_alteraPin, m_relatorio})
         b->setEnabled(false);
     m_messages->clear();
     m_messageText->clear();
-    m_photo->setPixmap(initialsBadge(QString(), 120));
+    m_photo->setPixmap(initialsBadge(QString(), kPhotoSize));
     m_totals->hide();
     for (QLabel *value : {m_workable, m_worked, m_overtime})
         value->setText(QStringLiteral("--:--"));
@@ -471,8 +564,9 @@ void frmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
     const QString code = padEmployeeCode(typed);
     if (code.isEmpty())
         return;
+    hideAnswer();
     if (!reachable()) {
-        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        answer(refusalAnswer(Msg::SemLigacao, code));
         return;
     }
     const ClockServices &services = clockServices();
@@ -481,8 +575,11 @@ void frmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
             code, [this](const QString &prompt) { return frmRelogioPontoPin::ask(this, prompt); },
             services.verifyFingerprint, byFingerprint);
         if (!admission.admitted) {
-            if (!admission.message.isEmpty())
-                setStatus(admission.message, QStringLiteral("error"));
+            if (!admission.message.isEmpty()) {
+                const EmpregadoPonto &e = admission.empregado;
+                answer(refusalAnswer(admission.message,
+                                     e.Codigo.isEmpty() ? code : e.Codigo + QStringLiteral(" - ") + e.Nome));
+            }
             clearEmployee();
             return;
         }
@@ -502,7 +599,7 @@ void frmRelogioPonto::showEmployee(const Admission &admission)
     m_clock.setValue(admission.instant);
     showClock();
     (admission.entraSai == QLatin1String("S") ? m_saida : m_entrada)->setChecked(true);
-    m_hint->hide();
+    m_hint->setText(kHintAdmitted);
     m_entraSai->show();
     m_entrada->setEnabled(e.PodeAlterarEntraSai != 0);
     m_saida->setEnabled(e.PodeAlterarEntraSai != 0);
@@ -529,8 +626,8 @@ void frmRelogioPonto::showEmployee(const Admission &admission)
         m_messageText->setHtml(html);
     }
     const QImage photo = e.MostraFoto != 0 ? readEmployeePhoto(db, e.Codigo) : QImage();
-    m_photo->setPixmap(photo.isNull() ? initialsBadge(e.Nome, 120)
-                                      : QPixmap::fromImage(photo.scaled(120, 120, Qt::KeepAspectRatio,
+    m_photo->setPixmap(photo.isNull() ? initialsBadge(e.Nome, kPhotoSize)
+                                      : QPixmap::fromImage(photo.scaled(kPhotoSize, kPhotoSize, Qt::KeepAspectRatio,
                                                                         Qt::SmoothTransformation)));
     if (e.MostraTotaisHoras != 0 && services.dayTotals) {
         if (const std::optional<DayTotals> t = services.dayTotals(db, e.Codigo, admission.instant.date())) {
@@ -549,7 +646,7 @@ void frmRelogioPonto::registar(bool withReceipt)
     if (!m_employee)
         return;
     if (!reachable()) {
-        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        answer(refusalAnswer(Msg::SemLigacao, m_employee->Codigo + QStringLiteral(" - ") + m_employee->Nome));
         return;
     }
     const EmpregadoPonto e = *m_employee;
@@ -561,27 +658,12 @@ void frmRelogioPonto::registar(bool withReceipt)
     request.eventTime = instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     try {
         const PunchResult result = m_service.registar(request);
-        const QString label = movimentoLabel(result.entraSai);
-        const QString date = instant.toString(QStringLiteral("dd-MM-yyyy"));
-        const QString time = instant.toString(QStringLiteral("hh:mm"));
-        if (result.outcome == PunchResult::DayClosed) {
-            setStatus(withReceipt ? Msg::DiaEncerradoRecibo : Msg::DiaEncerrado, QStringLiteral("warn"));
+        answer(punchAnswer(result, e, instant, withReceipt));
+        if (result.outcome == PunchResult::DayClosed)
             return;
-        }
-        if (result.outcome == PunchResult::Invalid) {
-            setStatus(Msg::RegistoInvalido, QStringLiteral("warn"));
-        } else if (withReceipt) {
-            setStatus(QStringLiteral("Último Registo : ") + label + QStringLiteral(" em ") + date
-                          + QStringLiteral(" às ") + time + QStringLiteral("  : ") + e.Codigo
-                          + QStringLiteral(" - ") + e.Nome,
-                      QStringLiteral("ok"));
+        if (withReceipt && result.outcome != PunchResult::Invalid)
             printReceipt(m_service.db(), {e.Codigo, result.entraSai, result.data, result.hora, false,
                                           m_messageText->toPlainText()});
-        } else {
-            setStatus(label + QStringLiteral(" em     ") + date + QStringLiteral("   às   ") + time
-                          + QStringLiteral("    :   ") + e.Codigo + QStringLiteral(" - ") + e.Nome,
-                      QStringLiteral("ok"));
-        }
     } catch (const DbError &error) {
         // Nothing was written: the punch runs in one transaction. A lost connection is found and
         // reopened by the next connection test.

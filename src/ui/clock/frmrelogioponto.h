@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/clockscreen.h"
 #include "clock/punchservice.h"
 #include "clock/runningclock.h"
 
@@ -34,6 +35,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
@@ -42,6 +45,11 @@ private:
     void showClock();
     bool reachable();
     void setStatus(const QString &text, const QString &tone = {});
+    // The end of an attempt: the status line and, large over the screen for a few seconds, the
+    // punch registered or the refusal.
+    void answer(const ClockAnswer &answer);
+    void hideAnswer();
+    void codeEntered();
     void clearEmployee();
     void showEmployee(const Admission &admission);
     void registar(bool withReceipt);
@@ -61,8 +69,11 @@ private:
     PunchService m_service;
     RunningClock m_clock;
     std::optional<EmpregadoPonto> m_employee;
+    SensorSettings m_sensorSettings;
 
-    QTimer *m_seconds = nullptr, *m_sensor = nullptr;
+    QTimer *m_seconds = nullptr, *m_sensor = nullptr, *m_answerTimer = nullptr;
+    QFrame *m_answer = nullptr;
+    QLabel *m_answerTitle = nullptr, *m_answerEmployee = nullptr, *m_answerTime = nullptr;
     QLabel *m_clockLabel = nullptr, *m_dateLabel = nullptr, *m_name = nullptr, *m_photo = nullptr,
            *m_hint = nullptr, *m_status = nullptr;
     QLabel *m_workable = nullptr, *m_worked = nullptr, *m_overtime = nullptr;

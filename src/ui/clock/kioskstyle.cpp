@@ -17,9 +17,9 @@ QDialog#frmRelogioPontoConfirma, QWidget#frmTouchKeyb {
 QLabel { color: #e8eef6; background: transparent; }
 QLabel[role="muted"] { color: #8aa0b8; }
 QLabel[role="title"] { font-size: 20px; font-weight: 600; color: #ffffff; }
-QLabel#lblData { font-size: 112px; font-weight: 300; color: #ffffff; }
-QLabel#lblDataExtenso { font-size: 24px; color: #9fb4cc; }
-QLabel#lblEmpregado { font-size: 30px; font-weight: 600; color: #ffffff; }
+QLabel#lblData { font-size: 84px; font-weight: 300; color: #ffffff; }
+QLabel#lblDataExtenso { font-size: 22px; color: #9fb4cc; }
+QLabel#lblEmpregado { font-size: 28px; font-weight: 600; color: #ffffff; }
 QFrame[role="card"] {
     background: rgba(255, 255, 255, 0.06);
     border: 1px solid rgba(255, 255, 255, 0.10);
@@ -41,7 +41,7 @@ QLineEdit:focus { border-color: #4da3ff; }
 QLineEdit#txtEmpregado { font-size: 44px; font-weight: 600; letter-spacing: 6px; }
 QPushButton {
     background: #22384f; color: #e8eef6; border: 1px solid #34506f; border-radius: 12px;
-    padding: 10px 16px; font-size: 17px; min-height: 40px;
+    padding: 8px 12px; font-size: 16px; min-height: 36px;
 }
 QPushButton:hover { background: #2a4562; }
 QPushButton:pressed { background: #1a2c40; }
@@ -49,9 +49,9 @@ QPushButton:disabled { background: #18283a; color: #52677f; border-color: #22344
 QPushButton[role="primary"] { background: #2f80ed; border-color: #4d95f5; font-weight: 600; font-size: 20px; }
 QPushButton[role="primary"]:hover { background: #3c8cf5; }
 QPushButton[role="primary"]:disabled { background: #1c3557; color: #5f7c9e; }
-QPushButton[role="key"] { font-size: 24px; min-width: 64px; min-height: 56px; }
+QPushButton[role="key"] { font-size: 24px; min-width: 56px; min-height: 44px; }
 QPushButton[role="danger"] { background: #5a2330; border-color: #7a3342; }
-QRadioButton { font-size: 22px; font-weight: 600; spacing: 10px; padding: 12px 22px;
+QRadioButton { font-size: 22px; font-weight: 600; spacing: 10px; padding: 10px 12px;
     border-radius: 12px; border: 2px solid #34506f; background: #18283a; color: #9fb4cc; }
 QRadioButton::indicator { width: 0px; height: 0px; }
 QRadioButton#optEntrada:checked { background: #1f7a4d; border-color: #34c27c; color: #ffffff; }

@@ -268,7 +268,8 @@ TEST_P(PunchServiceTest, AdmissionAppliesTheRulesInOrder)
         {"00002", {}, {}, false, Msg::TerminalRecusado}, // "POSTO10" is not "POSTO1"
         {"00003", {}, {}, false, Msg::Bloqueado},        // listed (any case): next rule
         {"00004", {}, {}, false, Msg::SemHorario},       // before the PIN
-        {"00005", QStringLiteral("9999"), {}, false, QString()},
+        {"00005", QStringLiteral("9999"), {}, false, Msg::PinInvalido}, // three wrong PINs
+        {"00005", QString(), {}, false, QString()},                     // the PIN pad cancelled
         {"00005", QStringLiteral("1234"), false, false, Msg::ImpressaoNaoValidada},
         {"00005", QStringLiteral("1234"), true, true, QString()},
         {"00005", QStringLiteral("1234"), {}, true, QString()}, // no reader, not obligatory

@@ -214,6 +214,31 @@ TEST_P(Schemas, OldLayoutIsBroughtToTheCatalogAndItsDataConverted)
     EXPECT_EQ(dump(db, Schema::inspect(db, sql().dialect())), before);
 }
 
+// Databases laid down before the workstation's sensor settings and the terminal server's address
+// were known: the layout check names the four columns and the upgrade adds them.
+TEST_P(Schemas, LaterColumnsAreFoundMissingAndAdded)
+{
+    Databases::ensureConfigDatabase(sql());
+    const QSqlDatabase config = sql().database(kConfigDatabase);
+    const QSqlDatabase db = company();
+    for (const char *column : {"ActivaSensorAuto", "IntervaloActiva", "ListaHorarios"})
+        Sql::execDirect(config, QStringLiteral("ALTER TABLE RP_PCs DROP COLUMN %1").arg(QLatin1String(column)));
+    Sql::execDirect(db, QStringLiteral("ALTER TABLE TQ_ServerConfig DROP COLUMN TQServer"));
+    const auto missing = [&](const QSqlDatabase &database, DbKind kind) {
+        return Schema::differences(Schema::expected(sql().dialect(), kind), Schema::inspect(database, sql().dialect()));
+    };
+    QStringList found = missing(config, DbKind::Config) + missing(db, DbKind::Company);
+    for (QString &line : found)
+        line = line.section(QLatin1Char(' '), 0, 0); // the engine's type aside
+    EXPECT_EQ(lines(found), "+rp_pcs.activasensorauto\n+rp_pcs.intervaloactiva\n+rp_pcs.listahorarios\n"
+                            "+tq_serverconfig.tqserver");
+
+    ASSERT_EQ(Databases::upgrade(sql(), kConfigDatabase), Databases::UpgradeOutcome::Upgraded);
+    ASSERT_EQ(Databases::upgrade(sql(), QStringLiteral("Zelvoranta1")), Databases::UpgradeOutcome::Upgraded);
+    EXPECT_EQ(lines(missing(sql().database(kConfigDatabase), DbKind::Config)), "");
+    EXPECT_EQ(lines(missing(sql().database(QStringLiteral("Zelvoranta1")), DbKind::Company)), "");
+}
+
 TEST_P(Schemas, FailedStepNamesItsTableAndLeavesTheDatabaseUsable)
 {
     const QSqlDatabase db = oldCompany();

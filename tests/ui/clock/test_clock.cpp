@@ -1,11 +1,15 @@
 #include "support/punchfixture.h"
+#include "support/screenshot.h"
 
 #include "app/ediv.h"
 #include "app/mainmod.h"
+#include "app/session.h"
 #include "clock/punchservice.h"
 #include "db/databases.h"
 #include "db/sql.h"
 #include "clock/receipt.h"
+#include "db/csql.h"
+#include "ui/clock/clockservices.h"
 #include "support/reporttest.h"
 #include "ui/clock/frmrelogioponto.h"
 #include "users/passwordcipher.h"
@@ -116,7 +120,7 @@ protected:
             messages << QStringLiteral("%1:%2").arg(int(kind)).arg(text);
         };
         clock = std::make_unique<frmRelogioPonto>();
-        clock->resize(1280, 800);
+        clock->resize(1024, 768);
         clock->show();
     }
     void TearDown() override
@@ -134,6 +138,18 @@ protected:
     }
     void click(const char *name) { QTest::mouseClick(child<QPushButton>(clock.get(), name), Qt::LeftButton); }
     QString status() const { return clock->statusText(); }
+    // The large answer over the screen: "title|employee|time", empty when none is shown.
+    QString answerShown() const
+    {
+        if (!child(clock.get(), "fraResposta")->isVisible())
+            return {};
+        QStringList parts;
+        for (const char *name : {"lblResposta", "lblRespostaEmpregado", "lblRespostaHora"}) {
+            QLabel *label = child<QLabel>(clock.get(), name);
+            parts << (label->isVisible() ? label->text() : QString());
+        }
+        return parts.join(QLatin1Char('|'));
+    }
     QStringList rows(const QString &columns)
     {
         QStringList out;
@@ -167,14 +183,28 @@ TEST_P(ClockScreen, EntryThenExitAtTheClock)
     EXPECT_TRUE(child<QWidget>(clock.get(), "fraEntraSai")->isVisible());
     click("cmdRegistar");
     EXPECT_EQ(status(), QStringLiteral("Entrada em     08-01-2024   às   08:58    :   00001 - Ana Ferreira"));
+    EXPECT_EQ(answerShown(), QStringLiteral("Entrada|00001 - Ana Ferreira|08:58  ·  08-01-2024"));
+    ZvTest::saveScreenshot(clock.get(), QStringLiteral("clock-confirmation"));
     EXPECT_TRUE(child<QLineEdit>(clock.get(), "txtEmpregado")->text().isEmpty());
     EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+    // The answer stays a few seconds, or until the next employee types.
+    auto *shown = child<QTimer>(clock.get(), "tmrResposta");
+    EXPECT_TRUE(shown->isActive());
+    EXPECT_GE(shown->interval(), 3000);
+    shown->start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answerShown().isEmpty(); }, 2000));
 
+    // Enter admits the code, and Enter again registers it, as the hint says.
     sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(13, 1, 40)); });
     enter(QStringLiteral("00001"));
     EXPECT_TRUE(child<QRadioButton>(clock.get(), "optSaida")->isChecked());
-    click("cmdRegistar");
+    EXPECT_EQ(child<QLabel>(clock.get(), "lblInstrucoes")->text(),
+              QStringLiteral("Prima Enter para registar, ou escolha outra opção."));
+    QTest::keyClick(child<QLineEdit>(clock.get(), "txtEmpregado"), Qt::Key_Return);
     EXPECT_TRUE(status().startsWith(QStringLiteral("Saída em     08-01-2024   às   13:01")));
+    EXPECT_EQ(answerShown(), QStringLiteral("Saída|00001 - Ana Ferreira|13:01  ·  08-01-2024"));
+    QTest::keyClicks(child<QLineEdit>(clock.get(), "txtEmpregado"), QStringLiteral("4"));
+    EXPECT_TRUE(answerShown().isEmpty());
     const QStringList stored = rows(QStringLiteral("EntraSai, Hora, Proveniencia, Forcado, Invalido"));
     EXPECT_EQ(stored, QStringList({"E|08:58|99|0|0", "S|13:01|99|0|0"}));
     EXPECT_TRUE(rows(QStringLiteral("NacEventTime")).at(1).startsWith(QStringLiteral("2024-01-08 13:01:4")));
@@ -186,9 +216,12 @@ TEST_P(ClockScreen, AdmissionRefusalsAndDirectionLock)
     addEmployee(db, QStringLiteral("00003"), QStringLiteral("DIA"), {{"PodeAlterarEntraSai", 0}, {"PodeForcar", 1}});
     enter(QStringLiteral("2"));
     EXPECT_EQ(status(), QStringLiteral("Empregado Bloqueado!!!"));
+    EXPECT_TRUE(answerShown().startsWith(QStringLiteral("Empregado Bloqueado!!!|00002 - ")));
     EXPECT_TRUE(child<QLineEdit>(clock.get(), "txtEmpregado")->text().isEmpty());
-    enter(QStringLiteral("777"));
+    enter(QStringLiteral("99999"));
     EXPECT_EQ(status(), QStringLiteral("Empregado Inexistente ou não Configurado !!!"));
+    EXPECT_EQ(answerShown(), QStringLiteral("Empregado Inexistente ou não Configurado !!!|99999|"));
+    ZvTest::saveScreenshot(clock.get(), QStringLiteral("clock-refusal"));
     enter(QStringLiteral("3"));
     EXPECT_FALSE(child<QRadioButton>(clock.get(), "optSaida")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(clock.get(), "cmdForcar")->isEnabled());
@@ -248,10 +281,12 @@ TEST_P(ClockScreen, MinimumTimeShowsTheInvalidPunch)
     Sql::exec(db, QStringLiteral("UPDATE TiposHorarios SET TempoMinMarca = 5"));
     enter(QStringLiteral("1"));
     click("cmdRegistar");
-    sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(9, 2, 10)); });
+    sql().setClock([] { return QDateTime(QDate(2024, 1, 8), QTime(8, 59, 10)); });
     enter(QStringLiteral("1"));
-    click("cmdRegistar");
+    click("cmdRegistar"); // an exit a minute after the entry
     EXPECT_EQ(status(), QStringLiteral("Registo Inválido! (Tempo mínimo entre marcações) "));
+    EXPECT_EQ(answerShown(), QStringLiteral("Registo Inválido! (Tempo mínimo entre marcações)|"
+                                            "00001 - Ana Ferreira|08:59  ·  08-01-2024"));
     EXPECT_EQ(rows(QStringLiteral("Invalido, Eliminado")), QStringList({"0|0", "1|1"}));
 }
 
@@ -276,6 +311,7 @@ TEST_P(ClockScreen, PinIsAskedAndThreeWrongPinsRefuse)
     wrong.expect("frmRelogioPontoPin", typePin(QStringLiteral("3333")));
     run(wrong, [&] { enter(QStringLiteral("5")); });
     EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+    EXPECT_TRUE(answerShown().startsWith(QStringLiteral("PIN INVÁLIDO.|00005 - ")));
     EXPECT_TRUE(child<QLabel>(clock.get(), "lblEmpregado")->text().isEmpty());
 
     DialogScript right;
@@ -388,12 +424,36 @@ TEST_P(ClockScreen, EmployeeChosenFromTheList)
     EXPECT_FALSE(child<QWidget>(clock.get(), "fraPesqEmpregado")->isVisible());
     EXPECT_EQ(child<QLabel>(clock.get(), "lblEmpregado")->text(), QStringLiteral("Beatriz Alves"));
     EXPECT_TRUE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+    ZvTest::saveScreenshot(clock.get(), QStringLiteral("clock-employee"));
+}
 
-    const QString shot = qEnvironmentVariable("ZV_CLOCK_SCREENSHOT");
-    if (!shot.isEmpty() && !isPostgres()) {
-        QTest::qWait(300);
-        EXPECT_TRUE(clock->grab().save(shot));
+// The workstation's row decides whether the fingerprint sensor polls from the start, and how often.
+TEST_P(ClockScreen, SensorSettingsOfTheWorkstation)
+{
+    ClockServices &services = clockServices();
+    const ClockServices saved = services;
+    services.fingerprintAvailable = [] { return true; };
+    services.identifyFingerprint = [] { return std::optional<QString>(); };
+    const QSqlDatabase config = sql().database(kConfigDatabase);
+    Sql::exec(config, QStringLiteral("INSERT INTO RP_PCs (MachineName, ActivaSensorAuto, IntervaloActiva, "
+                                     "ListaHorarios) VALUES (?, 1, 3, 'DIA; NOITE')"),
+              {workstationName()});
+    const SensorSettings read = readSensorSettings(config, workstationName().toLower());
+    EXPECT_EQ(read.schedules, QStringList({"DIA", "NOITE"}));
+    {
+        frmRelogioPonto station;
+        auto *sensor = child<QTimer>(&station, "tmrHamster");
+        EXPECT_TRUE(sensor->isActive());
+        EXPECT_EQ(sensor->interval(), 3000);
     }
+    Sql::exec(config, QStringLiteral("UPDATE RP_PCs SET IntervaloActiva = 0"));
+    EXPECT_EQ(readSensorSettings(config, workstationName()).interval, 1); // none: every second
+    Sql::exec(config, QStringLiteral("UPDATE RP_PCs SET ActivaSensorAuto = 0"));
+    {
+        frmRelogioPonto station;
+        EXPECT_FALSE(child<QTimer>(&station, "tmrHamster")->isActive());
+    }
+    services = saved;
 }
 
 ZV_DB_TEST_SUITE(ClockScreen);
