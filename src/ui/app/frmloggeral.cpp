@@ -37,7 +37,7 @@ QString screenDate(const QString &stored)
 frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kFormName);
-    setWindowTitle(QStringLiteral("Log Geral"));
+    setWindowTitle(QStringLiteral("Registo de Eventos"));
     accessCheck = [](const QString &form, const QString &control) { return Rights::allowed(form, control); };
 
     auto *layout = new QVBoxLayout(this);
@@ -88,7 +88,7 @@ frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
     m_list->setAlternatingRowColors(true);
     m_list->setUniformRowHeights(true);
     m_list->setHeaderLabels({QStringLiteral("Data"), QStringLiteral("Hora"),
-                             QStringLiteral("Utlizador"), QStringLiteral("Módulo"),
+                             QStringLiteral("Utilizador"), QStringLiteral("Módulo"),
                              QStringLiteral("Acção"), QStringLiteral("Descrição"),
                              QStringLiteral("Conteudo"), QStringLiteral("Data Mov.")});
     m_list->header()->setStretchLastSection(false);

@@ -280,7 +280,7 @@ QString frmCheckInconsistencias::justificar()
                         .arg(l->Empregado, l->Data, l->Hora,
                              EDiv::eselChave(Processing::kTiposInconsistencia,
                                              QString::number(l->Tipo))),
-                    windowTitle());
+                    windowTitle(), l->Data);
     // A justified line is not listed again, unless the justified ones are shown.
     if (m_justificadas->isChecked())
         l->Justificada = true;
@@ -307,7 +307,7 @@ QString frmCheckInconsistencias::retirarJustificacao()
     }
     EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccEliminar,
                     QStringLiteral("Justificação: %1 %2 %3").arg(l->Empregado, l->Data, l->Hora),
-                    windowTitle());
+                    windowTitle(), l->Data);
     l->Justificada = false;
     const int r = m_grelha->currentRow();
     preenche();

@@ -748,7 +748,7 @@ QString frmMovHorarioPropriedadesDia::eliminar(bool confirmar)
         eliminaMarcacao(companyDb(), m->NumRegisto);
         EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccEliminar,
                         QStringLiteral("Empregado: %1 Data: %2 Hora: %3").arg(m_empregado, m_data, hora),
-                        windowTitle());
+                        windowTitle(), m_data);
         depoisDeMudar();
     } catch (const DbError &e) {
         mostraErro(this, e);
@@ -783,7 +783,7 @@ QString frmMovHorarioPropriedadesDia::adicionar(const QString &hora, const QStri
         EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccNovo,
                         QStringLiteral("Empregado: %1 Data: %2 Hora: %3 %4")
                             .arg(m_empregado, m_data, horaValida(hora), entraSai),
-                        windowTitle());
+                        windowTitle(), m_data);
         depoisDeMudar();
     } catch (const DbError &e) {
         mostraErro(this, e);
@@ -807,7 +807,7 @@ QString frmMovHorarioPropriedadesDia::alterar(const QString &hora, const QString
         EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccAlterar,
                         QStringLiteral("Empregado: %1 Data: %2 Hora: %3 -> %4 %5")
                             .arg(m_empregado, m_data, antes, horaValida(hora), entraSai),
-                        windowTitle());
+                        windowTitle(), m_data);
         depoisDeMudar();
     } catch (const DbError &e) {
         mostraErro(this, e);

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -143,6 +144,13 @@ void WVSPrint::buildUi()
     m_status->setObjectName(QStringLiteral("lblPagina"));
     m_status->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(m_status);
+    auto *spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    auto *close = toolButton(bar, QStringLiteral("cmdFechar"), QStringLiteral("Fechar"),
+                             st->standardIcon(QStyle::SP_DialogCloseButton),
+                             QStringLiteral("Fechar (Esc)"));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -169,6 +177,16 @@ void WVSPrint::buildUi()
     connect(prev, &QShortcut::activated, this, [this] { showPage(m_page - 1); });
     auto *findKey = new QShortcut(QKeySequence::Find, this);
     connect(findKey, &QShortcut::activated, m_find, [this] { m_find->setFocus(); });
+}
+
+void WVSPrint::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the preview, wherever the focus is (the find field lets it through).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool WVSPrint::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #include "support/dbtest.h"
 #include "support/reporttest.h"
+#include "support/screenshot.h"
 
 #include "app/mainmod.h"
 #include "app/session.h"
@@ -44,7 +45,8 @@ protected:
             return true;
         };
         write("2024-03-01 08:00", "ana", "TB", "N", "Faltas: 01");
-        write("2024-03-01 09:30", "rui", "MP", "E", "Marcação 00012 eliminada");
+        // A punch of the 27th deleted on the 1st: the entry's movement date is the punch's.
+        write("2024-03-01 09:30", "rui", "MP", "E", "Marcação 00012 eliminada", "2024-02-27");
         write("2024-03-02 10:00", "ana", "ZZ", "Q", "Código estranho");
     }
     void TearDown() override
@@ -55,11 +57,12 @@ protected:
         DbTest::TearDown();
     }
     void write(const QString &when, const QString &user, const QString &module,
-               const QString &action, const QString &content)
+               const QString &action, const QString &content,
+               const QString &dataMov = ConfigProcs::kNotGiven)
     {
         const QDateTime at = QDateTime::fromString(when, "yyyy-MM-dd HH:mm");
         sql().setClock([at] { return at; });
-        ConfigProcs::InsertLog(sql(), "1", module, action, content, "Ecrã de Teste", user);
+        ConfigProcs::InsertLog(sql(), "1", module, action, content, "Ecrã de Teste", user, dataMov);
     }
     EventLog::Filter march() const
     {
@@ -93,25 +96,23 @@ TEST_P(LogViewer, SearchListsTheCompanysEntriesWithTheirLabels)
 {
     Ui::frmLogGeral form;
     EXPECT_EQ(form.objectName(), "frmLogGeral");
+    EXPECT_EQ(form.windowTitle(), "Registo de Eventos"); // as its menu item names it
     QStringList headers;
     for (int c = 0; c < form.list()->columnCount(); ++c)
         headers << form.list()->headerItem()->text(c);
-    EXPECT_EQ(headers, (QStringList{"Data", "Hora", "Utlizador", "Módulo", "Acção", "Descrição",
+    EXPECT_EQ(headers, (QStringList{"Data", "Hora", "Utilizador", "Módulo", "Acção", "Descrição",
                                     "Conteudo", "Data Mov."}));
     form.setFilter(march());
     click(form, "cmdProcurar");
     EXPECT_EQ(listed(form),
               (QStringList{"01-03-2024|08:00|ana|Tabelas|Novo|Ecrã de Teste|Faltas: 01|01-03-2024",
                            "01-03-2024|09:30|rui|Movimentos Ponto|Eliminar|Ecrã de Teste|"
-                           "Marcação 00012 eliminada|01-03-2024",
+                           "Marcação 00012 eliminada|27-02-2024",
                            "02-03-2024|10:00|ana|Não Def.|Não Def.|Ecrã de Teste|Código estranho|"
                            "02-03-2024"}));
     EXPECT_TRUE(messages.isEmpty());
-    if (const QString shot = qEnvironmentVariable("ZV_SCREENSHOT"); !shot.isEmpty() && !isPostgres()) {
-        form.show();
-        QTest::qWait(150);
-        form.grab().save(shot + "-loggeral.png");
-    }
+    if (!isPostgres())
+        ZvTest::saveScreenshot(&form, "loggeral");
 
     EventLog::Filter rui = march();
     rui.utilizador = "NULL";

@@ -1,4 +1,5 @@
 #include "support/reporttest.h"
+#include "support/screenshot.h"
 
 #include "app/mainmod.h"
 #include "app/settings.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Zv::cPrinter;
 using Zv::Ui::WVSExportPDF;
@@ -197,35 +200,41 @@ TEST_F(Preview, PdfExportToDiskRemembersTheFolder)
               QDir(dir.path()).filePath(QStringLiteral("Listagem de Empregados.pdf")));
 }
 
-TEST_F(Preview, ShowOpensThePreviewWindow)
+TEST_F(Preview, ShowOpensThePreviewWindowAndFecharOrEscCloseIt)
 {
     Zv::Ui::installReportPresenter();
-    cPrinter printer;
-    printer.Init(QStringLiteral("Janela de Pré-visualização"), QStringLiteral("P"), 9, 0, 0, false);
-    printer.L(QStringLiteral("Olá"));
-    ASSERT_TRUE(printer.Show());
-    WVSPrint *preview = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<WVSPrint *>(w); p && p->isVisible())
-            preview = p;
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Janela de Pré-visualização"));
-    EXPECT_FALSE(button(*preview, "cmdExcel")->isEnabled()); // nothing recorded
-    QPointer<WVSPrint> closed(preview);
-    preview->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(closed.isNull()); // the window owned the document and is gone
-
-    // Screenshots for the eye: ZV_SCREENSHOT=/tmp/preview (page width and whole page).
-    if (const QString shot = qEnvironmentVariable("ZV_SCREENSHOT"); !shot.isEmpty()) {
-        WVSPrint big(sampleDocument());
-        big.resize(1200, 760);
-        big.show();
-        QTest::qWait(200);
-        big.grab().save(shot + QStringLiteral("-width.png"));
-        big.setZoomIndex(0);
-        big.findNext(QStringLiteral("Empregado 3"));
-        QTest::qWait(100);
-        big.grab().save(shot + QStringLiteral("-page.png"));
+    const auto shown = [] {
+        cPrinter printer;
+        printer.Init(QStringLiteral("Janela de Pré-visualização"), QStringLiteral("P"), 9, 0, 0, false);
+        printer.L(QStringLiteral("Olá"));
+        EXPECT_TRUE(printer.Show());
+        WVSPrint *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<WVSPrint *>(w); p && p->isVisible())
+                preview = p;
+        return preview;
+    };
+    using Close = std::function<void(WVSPrint *)>;
+    const QList<std::pair<const char *, Close>> closers = {
+        {"Fechar", [](WVSPrint *p) { QTest::mouseClick(button(*p, "cmdFechar"), Qt::LeftButton); }},
+        {"Esc", [](WVSPrint *p) { QTest::keyClick(p, Qt::Key_Escape); }},
+    };
+    for (const auto &[how, close] : closers) {
+        WVSPrint *preview = shown();
+        ASSERT_NE(preview, nullptr) << how;
+        EXPECT_EQ(preview->windowTitle(), QStringLiteral("Janela de Pré-visualização"));
+        EXPECT_FALSE(button(*preview, "cmdExcel")->isEnabled()); // nothing recorded
+        QPointer<WVSPrint> closed(preview);
+        close(preview);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closed.isNull()) << how; // the window owned the document and is gone
     }
+
+    // For the eye (ZV_SCREENSHOTS): page width and whole page.
+    WVSPrint big(sampleDocument());
+    big.resize(1024, 740);
+    ZvTest::saveScreenshot(&big, QStringLiteral("preview-width"));
+    big.setZoomIndex(0);
+    big.findNext(QStringLiteral("Empregado 3"));
+    ZvTest::saveScreenshot(&big, QStringLiteral("preview-page"));
 }
