@@ -1,4 +1,5 @@
 #include "support/dbtest.h"
+#include "support/screenshot.h"
 
 #include "app/session.h"
 #include "app/settings.h"
@@ -426,13 +427,10 @@ TEST_P(UserScreens, RightsReachedFromTheUserListAndTheCompanyScreen)
     EXPECT_EQ(Access::countRows(sql(), clerk, QStringLiteral("1")), 0);
 }
 
-// What a person sees, saved when ZV_SCREENSHOTS names a folder (run under Xvfb to look).
-TEST_P(UserScreens, Screenshots)
+// Every user and backup screen fits a 1024×768 screen and shows what it was opened on. Pictures
+// of them for the eye: ZV_SCREENSHOTS (scripts/screenshots.sh).
+TEST_P(UserScreens, ScreensFitTheSmallScreenAndShowTheirData)
 {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOTS");
-    if (folder.isEmpty() || isPostgres())
-        GTEST_SKIP() << "ZV_SCREENSHOTS names the folder of the pictures";
-    QDir().mkpath(folder);
     EDiv::AccGetBotoes(sql(), Access::kBaseLogin, Access::kBaseCompany, QStringLiteral("frmTabFaltas"),
                        Access::formKey(QStringLiteral("frmTabFaltas")), QStringLiteral("Faltas"),
                        {{QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar")},
@@ -441,24 +439,39 @@ TEST_P(UserScreens, Screenshots)
     const QString clerk = createUser({QStringLiteral("2")});
     createUser({});
     const auto shoot = [&](QWidget *screen, const char *name) {
-        screen->show();
-        QApplication::processEvents();
-        screen->grab().save(QDir(folder).filePath(QStringLiteral("users-%1.png").arg(QLatin1String(name))));
+        const QSize least = screen->minimumSizeHint();
+        EXPECT_LE(least.width(), 1024) << name;
+        EXPECT_LE(least.height(), 768) << name;
+        ZvTest::saveScreenshot(screen, QStringLiteral("users-%1").arg(QLatin1String(name)));
         screen->hide();
+    };
+    const auto shows = [](QWidget *screen, const QString &text) {
+        for (const QTreeWidget *tree : screen->findChildren<QTreeWidget *>())
+            if (!tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+                return true;
+        for (const QLineEdit *field : screen->findChildren<QLineEdit *>())
+            if (field->text() == text)
+                return true;
+        return false;
     };
     frmUtilizadores list;
     list.setCompany(QStringLiteral("2"));
     list.selectLogin(clerk);
+    EXPECT_TRUE(shows(&list, clerk));
     shoot(&list, "list");
     frmCriaUtilizador editor(clerk);
+    EXPECT_TRUE(shows(&editor, clerk));
     shoot(&editor, "user");
     frmCriaUtilizador fresh;
+    EXPECT_FALSE(shows(&fresh, clerk));
     shoot(&fresh, "new-user");
     frmAcessos rights(clerk, QStringLiteral("1"));
     rights.tree()->expandAll();
+    EXPECT_GT(rights.tree()->topLevelItemCount(), 0);
     shoot(&rights, "rights");
     CompanyUsersPanel panel;
     panel.setCompany(QStringLiteral("2"));
+    EXPECT_TRUE(shows(&panel, clerk));
     shoot(&panel, "company-users");
     frmAlteraPassword password;
     shoot(&password, "password");
