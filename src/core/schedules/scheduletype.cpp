@@ -13,6 +13,7 @@ namespace Zv::Schedules {
 namespace {
 
 const QString kTable = QStringLiteral("TiposHorarios");
+constexpr int kCodeWidth = 4;
 const QString kContinueTitle = QStringLiteral("Não Pode Continuar!");
 // Empty texts are stored as '' (a null QString would bind NULL).
 const QString kEmpty = QStringLiteral("");
@@ -161,7 +162,9 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
                                     Tables::Mode mode)
 {
     Tables::SaveResult result;
-    const QString code = type.codigo;
+    const bool isNew = mode == Tables::Mode::New;
+    // A changed type keeps the code it was read with: that is what its rows and employees hold.
+    const QString code = isNew ? Tables::normaliseCode(type.codigo, kCodeWidth) : type.codigo;
     if (code.trimmed().isEmpty()) {
         result.refusal = kNoScheduleCode;
         return result;
@@ -174,15 +177,22 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
     });
     {
         TransactionGuard transaction(db);
+        // A new code is taken in any of its stored forms; a changed type must still be there.
+        QVariantList binds{code};
+        QString condition = QStringLiteral("Codigo = ?");
+        if (isNew) {
+            binds.clear();
+            condition = Tables::storedFormsCondition(QStringLiteral("Codigo"), code, kCodeWidth, binds);
+        }
         const bool exists =
-            Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TiposHorarios WHERE Codigo = ?"), {code})
+            Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TiposHorarios WHERE ") + condition, binds)
                 .toLongLong()
             > 0;
-        if (mode == Tables::Mode::New && exists) {
+        if (isNew && exists) {
             result.refusal = Tables::kDuplicate;
             return result;
         }
-        if (mode != Tables::Mode::New && !exists) {
+        if (!isNew && !exists) {
             result.refusal = Tables::kDeletedOnSave;
             return result;
         }
@@ -223,6 +233,9 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
                    p.descricao, p.atraso, p.intervalo});
         }
         Sql::execBatch(db, insert, batch);
+        result.numRegisto =
+            Sql::scalar(db, QStringLiteral("SELECT MIN(NumRegisto) FROM TiposHorarios WHERE Codigo = ?"), {code})
+                .toLongLong();
         transaction.commit();
     }
     Tables::logTableAction(Tables::modeKey(mode), code + QStringLiteral(" - ") + type.descricao,

@@ -60,9 +60,10 @@ inline const Refusal kNoScheduleCode{QStringLiteral("Atenção:"),
                                      QStringLiteral("Não Pode Gravar um Registo Sem Indicar o Código!")};
 inline const QString kNoScheduleDescription = QStringLiteral("Registo Sem Descrição:");
 
-// Saves a type in one transaction: a new code must be free; a changed type is removed whole and
-// written again, one row per period (a settings-only row when it has none), every row carrying
-// the type-level settings and one new GUID. Logged after the commit. Throws DbError.
+// Saves a type in one transaction: a new code (stored in its normal form) must be free in every
+// stored form; a changed type keeps its code as read, is removed whole and written again, one row per period (a settings-only row when it has none), every row carrying
+// the type-level settings and one new GUID; the answer's row number is the type's first row.
+// Logged after the commit. Throws DbError.
 Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &type,
                                     Tables::Mode mode);
 

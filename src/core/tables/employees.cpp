@@ -32,46 +32,82 @@ bool authModeUsesCard(const QString &mode)
     return EDiv::eselChave(kAuthModes, mode.trimmed()).contains(QStringLiteral("Cartão"));
 }
 
-std::optional<Refusal> checkEmployeeIdentity(const EmployeeInput &input)
+bool validNif(const QString &nif)
 {
-    if (text(input, "Codigo").isEmpty())
+    const QString t = nif.trimmed();
+    if (t.size() != 9)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
+            return false;
+        if (i < 8)
+            sum += t.at(i).digitValue() * (9 - i);
+    }
+    const int rest = sum % 11;
+    return t.at(8).digitValue() == (rest < 2 ? 0 : 11 - rest);
+}
+
+const QStringList &employeeRuledColumns()
+{
+    static const QStringList columns{QStringLiteral("Codigo"),          QStringLiteral("NIF"),
+                                     QStringLiteral("Estabelecimento"), QStringLiteral("Departamento"),
+                                     QStringLiteral("Seccao"),          QStringLiteral("TipoHorario"),
+                                     QStringLiteral("Pin"),             QStringLiteral("Impressao1"),
+                                     QStringLiteral("NacRF2")};
+    return columns;
+}
+
+std::optional<Refusal> checkEmployeeField(const EmployeeInput &input, const QString &column)
+{
+    const auto missing = [&](const char *name) { return column == QLatin1String(name) && text(input, name).isEmpty(); };
+    if (missing("Codigo"))
         return kNoCode;
-    if (text(input, "TipoHorario").isEmpty())
-        return refuse("Não Pode Continuar Sem Indicar o Tipo de Horário!");
-    if (text(input, "Estabelecimento").isEmpty())
+    const QString nif = text(input, "NIF");
+    if (column == QLatin1String("NIF") && !nif.isEmpty() && nif != input.nifRead.trimmed() && !validNif(nif))
+        return Refusal{kAtencao, kInvalidNif};
+    if (missing("Estabelecimento"))
         return refuse("Não Pode Continuar Sem Indicar o Estabelecimento!");
-    if (text(input, "Departamento").isEmpty())
+    if (missing("Departamento"))
         return refuse("Não Pode Continuar Sem Indicar o Departamento!");
-    if (text(input, "Seccao").isEmpty())
+    if (missing("Seccao"))
         return refuse("Não Pode Continuar Sem Indicar a Secção!");
+    if (missing("TipoHorario"))
+        return refuse("Não Pode Continuar Sem Indicar o Tipo de Horário!");
+    if (column == QLatin1String("Pin")) {
+        const QString pin = input.pin.trimmed();
+        if (pin != input.pinConfirmation.trimmed())
+            return refuse("Os Pin's não são  coincidentes!");
+        if (flag(input, "PedePin") && pin.isEmpty())
+            return refuse("Tem que Indicar o Pin!");
+        if (!pin.isEmpty()) {
+            for (QChar c : pin)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                    return refuse("O Pin tem que ser numérico!");
+            if (pin.size() != 4)
+                return refuse("O Pin tem que ter quatro dígitos!");
+        }
+    }
+    if (column == QLatin1String("Impressao1") && flag(input, "FPObrig") && text(input, "Impressao1").isEmpty()
+        && input.values.value(QStringLiteral("byteImpressao1")).toByteArray().isEmpty())
+        return refuse("Tem que Indicar a Impressão  Digital!");
+    if (column == QLatin1String("NacRF2") && authModeUsesCard(text(input, "NacTipoAut"))
+        && text(input, "NacRF2").isEmpty())
+        return refuse("Não Indicou o Número do Cartão!");
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkEmployee(const EmployeeInput &input)
+{
+    for (const QString &column : employeeRuledColumns())
+        if (auto refusal = checkEmployeeField(input, column))
+            return refusal;
     return std::nullopt;
 }
 
 bool lacksName(const EmployeeInput &input)
 {
     return text(input, "Nome").isEmpty();
-}
-
-std::optional<Refusal> checkEmployeeIdentification(const EmployeeInput &input)
-{
-    const QString pin = input.pin.trimmed();
-    if (pin != input.pinConfirmation.trimmed())
-        return refuse("Os Pin's não são  coincidentes!");
-    if (flag(input, "PedePin") && pin.isEmpty())
-        return refuse("Tem que Indicar o Pin!");
-    if (!pin.isEmpty()) {
-        for (QChar c : pin)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return refuse("O Pin tem que ser numérico!");
-        if (pin.size() != 4)
-            return refuse("O Pin tem que ter quatro dígitos!");
-    }
-    if (flag(input, "FPObrig") && text(input, "Impressao1").isEmpty()
-        && input.values.value(QStringLiteral("byteImpressao1")).toByteArray().isEmpty())
-        return refuse("Tem que Indicar a Impressão  Digital!");
-    if (authModeUsesCard(text(input, "NacTipoAut")) && text(input, "NacRF2").isEmpty())
-        return refuse("Não Indicou o Número do Cartão!");
-    return std::nullopt;
 }
 
 SaveResult saveEmployee(const QSqlDatabase &db, const EmployeeInput &input)
@@ -83,7 +119,8 @@ SaveResult saveEmployee(const QSqlDatabase &db, const EmployeeInput &input)
     request.values = input.values;
     request.values.remove(QStringLiteral("Pin"));
     request.values.remove(QStringLiteral("Foto"));
-    const QString code = normaliseCode(text(input, "Codigo"), def.codeWidth);
+    const QString code =
+        input.mode == Mode::New ? normaliseCode(text(input, "Codigo"), def.codeWidth) : text(input, "Codigo");
     request.values.insert(QStringLiteral("Codigo"), code);
     request.values.insert(QStringLiteral("Pin"), encipher(input.pin.trimmed()));
     if (input.photo == EmployeeInput::Photo::Replace)

@@ -35,17 +35,26 @@ struct EmployeeInput
     QString pinConfirmation;
     enum class Photo { Keep, Replace, Clear } photo = Photo::Keep;
     QByteArray photoBytes; // Replace: the image file's content
+    QString nifRead;       // the NIF the record was read with (kept as it is, even when invalid)
 };
 
-// Checks up to the name question: code; schedule type, establishment, department, section.
-std::optional<Refusal> checkEmployeeIdentity(const EmployeeInput &input);
+// The rule of one field of the record, by column: "Codigo" present; "NIF" nine digits with
+// its check digit (or empty, or unchanged since read: an older row's number does not block it); "Estabelecimento", "Departamento", "Seccao", "TipoHorario"
+// present; "Pin" (the two PIN fields equal, present when asked, four digits); "Impressao1"
+// (captured when obligatory); "NacRF2" (a card number when the authentication mode uses one).
+std::optional<Refusal> checkEmployeeField(const EmployeeInput &input, const QString &column);
+// The columns that have a rule, in the order of the record's fields.
+const QStringList &employeeRuledColumns();
+// The first refusal in the order of the record's fields (the name question aside).
+std::optional<Refusal> checkEmployee(const EmployeeInput &input);
 // The name question ("Registo Sem Nome!" with "Voltar" / "Continuar") is asked when this is true.
 bool lacksName(const EmployeeInput &input);
 inline const QString kNoName = QStringLiteral("Registo Sem Nome!");
-// Checks after the name question: PIN, fingerprint, card of the authentication mode.
-std::optional<Refusal> checkEmployeeIdentification(const EmployeeInput &input);
+// A Portuguese tax number: nine digits, the last one the check digit of the other eight.
+bool validNif(const QString &nif);
+inline const QString kInvalidNif = QStringLiteral("NIF Inválido! Tem que ter nove algarismos.");
 
-// Saves after the checks above: new code free, card not given to another employee, row not
+// Saves after the checks above (a change keeps the code it was read with): new code free, card not given to another employee, row not
 // deleted meanwhile; the PIN enciphered, the photograph stored or cleared to NULL, all in one
 // transaction; logged. Throws DbError.
 SaveResult saveEmployee(const QSqlDatabase &db, const EmployeeInput &input);

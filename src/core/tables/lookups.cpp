@@ -85,7 +85,33 @@ QString normaliseCode(const QString &typed, int width)
     const QString trimmed = typed.trimmed().toUpper();
     if (trimmed.isEmpty() || width <= 0)
         return trimmed;
+    for (QChar c : trimmed)
+        if (!c.isDigit())
+            return trimmed; // zeros in front of letters would make another code
     return EDiv::Zerar(trimmed, width);
+}
+
+QStringList storedForms(const QString &typed, int width)
+{
+    QStringList forms;
+    const auto add = [&forms](const QString &form) {
+        if (!form.isEmpty() && !forms.contains(form))
+            forms << form;
+    };
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty())
+        return forms;
+    const QString upper = trimmed.toUpper();
+    add(trimmed);
+    add(upper);
+    add(normaliseCode(trimmed, width));
+    qsizetype zeros = 0;
+    while (zeros + 1 < upper.size() && upper.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    const QString bare = upper.mid(zeros);
+    for (qsizetype length = bare.size(); length <= qMax<qsizetype>(width, upper.size()); ++length)
+        add(bare.rightJustified(length, QLatin1Char('0')));
+    return forms;
 }
 
 bool asksForSearch(const QString &typed)
@@ -101,12 +127,23 @@ bool validPostalCode(const QString &text)
     return t.isEmpty() || pattern.match(t).hasMatch();
 }
 
+QString storedFormsCondition(const QString &column, const QString &typed, int width, QVariantList &binds)
+{
+    QStringList forms = storedForms(typed, width);
+    if (forms.isEmpty())
+        forms << QStringLiteral(""); // an empty code is its only form
+    for (const QString &form : forms)
+        binds << form;
+    return QStringLiteral("%1 IN (%2)")
+        .arg(Sql::checkedIdentifier(column), QStringList(forms.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
 std::optional<QVariantMap> lookup(const QSqlDatabase &db, const LookupDef &def,
                                   const QString &typed, const QStringList &parentValues,
                                   const QStringList &columns)
 {
-    const QString code = normaliseCode(typed, def.codeWidth);
-    if (code.isEmpty())
+    const QStringList forms = storedForms(typed, def.codeWidth);
+    if (forms.isEmpty())
         return std::nullopt;
     QStringList wanted{def.codeColumn, def.descColumn};
     for (const QString &c : columns)
@@ -114,19 +151,26 @@ std::optional<QVariantMap> lookup(const QSqlDatabase &db, const LookupDef &def,
             wanted << c;
     for (const QString &c : wanted)
         Sql::checkedIdentifier(c);
-    QVariantList values{code};
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(wanted.join(QStringLiteral(", ")), Sql::checkedIdentifier(def.table),
-                                 def.codeColumn)
-                        + parentCondition(def, parentValues, values)
-                        + QStringLiteral(" ORDER BY NumRegisto");
+    QVariantList values;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ")
+                      .arg(wanted.join(QStringLiteral(", ")), Sql::checkedIdentifier(def.table));
+    // One after the other: the values are bound in the order of their placeholders.
+    sql += storedFormsCondition(def.codeColumn, typed, def.codeWidth, values);
+    sql += parentCondition(def, parentValues, values);
+    sql += QStringLiteral(" ORDER BY NumRegisto");
     QSqlQuery query = Sql::exec(db, sql, values);
-    if (!query.next())
-        return std::nullopt;
-    QVariantMap row;
-    for (int i = 0; i < wanted.size(); ++i)
-        row.insert(wanted[i], query.value(i));
-    return row;
+    std::optional<QVariantMap> best;
+    qsizetype bestRank = forms.size();
+    while (query.next()) {
+        const qsizetype rank = forms.indexOf(query.value(0).toString());
+        if (rank < 0 || rank >= bestRank)
+            continue;
+        bestRank = rank;
+        best.emplace();
+        for (int i = 0; i < wanted.size(); ++i)
+            best->insert(wanted[i], query.value(i));
+    }
+    return best;
 }
 
 QVector<SearchRow> search(const QSqlDatabase &db, const SqlDialect &dialect, const LookupDef &def,

@@ -36,17 +36,26 @@ struct LookupDef
 // Lookup of a table by name (case-insensitive); nullptr when the table has none.
 const LookupDef *lookupDef(const QString &table);
 
-// A code as stored: trimmed, upper case, left-padded with "0" to the width.
+// A new record's code as it is stored: trimmed, upper case; a code of digits is left-padded
+// with "0" to the width ("1" → "0001"), a code with letters is kept as typed ("D1", never "00D1").
 QString normaliseCode(const QString &typed, int width);
+// The forms a typed code may be stored in, best first: as typed, in upper case, as a new record
+// stores it, then every other zero-padding of it up to the width ("1" also finds an older "01",
+// "0001" finds "1"). Codes that differ only by leading zeros name the same record.
+QStringList storedForms(const QString &typed, int width);
+// "column IN (?, …)" over the stored forms of a code, the forms appended to `binds`. The column
+// is checked.
+QString storedFormsCondition(const QString &column, const QString &typed, int width, QVariantList &binds);
 // A typed value beginning with "\" or "/" asks for the search window instead of a lookup.
 bool asksForSearch(const QString &typed);
 // Postal codes are written "1234-567".
 bool validPostalCode(const QString &text);
 inline const QString kInvalidPostalCode = QStringLiteral("Código Postal Inválido!");
 
-// The row of a code (after normalising it), restricted by the parent values (same order as the
-// definition's parents); `columns` are read besides code and description. nullopt when missing.
-// Keys of the answer are the column names as asked. Throws DbError.
+// The row of a code in whichever of its stored forms exists (the best form first), restricted by
+// the parent values (same order as the definition's parents); `columns` are read besides code and
+// description. nullopt when missing. Keys of the answer are the column names as asked; the code
+// column holds the code as stored. Throws DbError.
 std::optional<QVariantMap> lookup(const QSqlDatabase &db, const LookupDef &def,
                                   const QString &typed, const QStringList &parentValues = {},
                                   const QStringList &columns = {});

@@ -33,12 +33,14 @@ QString where(const QStringList &columns, QVariantList &values, const QVariantMa
     return parts.join(QStringLiteral(" AND "));
 }
 
+// Whether the code is taken (within its parents) in any of the forms it may be stored in.
 bool codeExists(const QSqlDatabase &db, const TableDef &def, const QVariantMap &values)
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ")
-                            .arg(Sql::checkedIdentifier(def.table))
-                        + where(def.parents + QStringList{def.codeColumn}, binds, values);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(Sql::checkedIdentifier(def.table));
+    if (!def.parents.isEmpty())
+        sql += where(def.parents, binds, values) + QStringLiteral(" AND ");
+    sql += storedFormsCondition(def.codeColumn, values.value(def.codeColumn).toString(), def.codeWidth, binds);
     return Sql::scalar(db, sql, binds).toLongLong() > 0;
 }
 
@@ -179,15 +181,11 @@ SaveResult save(const QSqlDatabase &db, const TableDef &def, const SaveRequest &
     const Catalog::Table &table = catalogTable(def.table);
     SaveResult result;
     result.numRegisto = request.numRegisto;
-    // Codes are stored as the lookups find them: upper case, padded to their width.
+    // A new code is stored in its normal form; a changed record keeps the code it was read with,
+    // and parent codes arrive as their lookups found them (other tables refer to them as stored).
     QVariantMap fields = request.values;
-    if (def.codeWidth > 0 && fields.contains(def.codeColumn))
+    if (request.mode == Mode::New && def.codeWidth > 0 && fields.contains(def.codeColumn))
         fields[def.codeColumn] = normaliseCode(fields.value(def.codeColumn).toString(), def.codeWidth);
-    for (int i = 0; i < def.parents.size(); ++i) {
-        const LookupDef *parent = lookupDef(def.parentLookups.value(i));
-        if (parent && fields.contains(def.parents[i]))
-            fields[def.parents[i]] = normaliseCode(fields.value(def.parents[i]).toString(), parent->codeWidth);
-    }
     {
         TransactionGuard transaction(db);
         if (request.mode == Mode::New) {

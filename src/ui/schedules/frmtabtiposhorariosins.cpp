@@ -42,6 +42,7 @@ const QStringList kListNames{QStringLiteral("lstSegunda"), QStringLiteral("lstTe
                              QStringLiteral("lstSexta"),   QStringLiteral("lstSabado"),
                              QStringLiteral("lstDomingo"), QStringLiteral("lstExcepcoes")};
 const QString kTitle = QStringLiteral("Atenção:");
+constexpr int kCodeWidth = 4;
 
 FieldDef field(const char *column, const char *label, FieldKind kind, const char *name = nullptr)
 {
@@ -96,9 +97,9 @@ FrmTabTiposHorariosIns::FrmTabTiposHorariosIns(Mode mode, const QString &code, Q
     m_copyFrom = new CodeEdit(this);
     m_copyFrom->setObjectName(QStringLiteral("txtCopiar"));
     m_copyFrom->setFixedWidth(90);
-    auto *copyLookup = new cPesqTabelas(m_copyFrom, QStringLiteral("TiposHorarios"), this);
+    m_copyLookup = new cPesqTabelas(m_copyFrom, QStringLiteral("TiposHorarios"), this);
     auto *copyName = new QLabel(this);
-    copyLookup->setDescriptionControl(copyName);
+    m_copyLookup->setDescriptionControl(copyName);
     auto *copy = new QPushButton(QStringLiteral("Ca&rregar"), this);
     copy->setObjectName(QStringLiteral("cmdCarregar"));
     copy->setAutoDefault(false);
@@ -111,7 +112,7 @@ FrmTabTiposHorariosIns::FrmTabTiposHorariosIns(Mode mode, const QString &code, Q
     head->setColumnStretch(3, 1);
     layout->addLayout(head);
     connect(m_code, &CodeEdit::codeEdited, this,
-            [this](const QString &typed) { m_code->setCode(Tables::normaliseCode(typed, 4)); });
+            [this](const QString &typed) { m_code->setCode(Tables::normaliseCode(typed, kCodeWidth)); });
     connect(copy, &QPushButton::clicked, this, &FrmTabTiposHorariosIns::copyFromType);
 
     auto *tabs = new QTabWidget(this);
@@ -254,7 +255,8 @@ bool FrmTabTiposHorariosIns::load()
         tell(this, Tables::kDeletedOnOpen);
         return false;
     }
-    m_code->setCode(type->codigo);
+    m_storedCode = type->codigo;
+    m_code->setCode(m_storedCode);
     m_description->setText(type->descricao);
     m_settings->setValues(type->settings);
     m_periods = type->periods;
@@ -365,9 +367,9 @@ void FrmTabTiposHorariosIns::deletePeriods()
 
 void FrmTabTiposHorariosIns::copyFromType()
 {
-    const QString code = Tables::normaliseCode(m_copyFrom->code(), 4);
-    if (code.isEmpty())
+    if (m_copyFrom->code().isEmpty() || !m_copyLookup->check())
         return;
+    const QString code = m_copyLookup->code();
     if (!askYesNo(this, kTitle, QStringLiteral("Pretende Carregar o Horário Seleccionado?")))
         return;
     std::optional<Schedules::ScheduleType> type;
@@ -387,7 +389,7 @@ void FrmTabTiposHorariosIns::copyFromType()
 Schedules::ScheduleType FrmTabTiposHorariosIns::current() const
 {
     Schedules::ScheduleType type;
-    type.codigo = Tables::normaliseCode(m_code->code(), 4);
+    type.codigo = recordCode(m_code, kCodeWidth);
     type.descricao = m_description->text().trimmed();
     type.settings = Schedules::defaultSettings();
     const QVariantMap values = m_settings->values();
@@ -399,30 +401,27 @@ Schedules::ScheduleType FrmTabTiposHorariosIns::current() const
 
 bool FrmTabTiposHorariosIns::save()
 {
-    if (m_mode == Mode::View || !m_settings->check())
+    if (m_mode == Mode::View)
         return false;
-    const Schedules::ScheduleType type = current();
-    if (type.codigo.isEmpty()) {
+    // In the order of the screen: code, description, then the settings tab by tab.
+    if (current().codigo.isEmpty()) {
         tell(this, Schedules::kNoScheduleCode);
         selectField(m_code);
         return false;
     }
-    if (type.descricao.isEmpty()
+    if (current().descricao.isEmpty()
         && ask(this, kTitle, Schedules::kNoScheduleDescription, Tables::kBackOrContinue) != 2) {
         selectField(m_description);
         return false;
     }
-    Tables::SaveResult result;
-    qint64 number = 0;
-    const bool done = onCompany([&](const QSqlDatabase &db) {
-        result = Schedules::saveScheduleType(db, type, m_mode);
-        number = Sql::scalar(db, QStringLiteral("SELECT MIN(NumRegisto) FROM TiposHorarios WHERE Codigo = ?"),
-                             {type.codigo})
-                     .toLongLong();
-    });
-    if (!done || !accepted(result))
+    if (!m_settings->check())
         return false;
-    finishSave(number);
+    const Schedules::ScheduleType type = current();
+    Tables::SaveResult result;
+    if (!onCompany([&](const QSqlDatabase &db) { result = Schedules::saveScheduleType(db, type, m_mode); })
+        || !accepted(result))
+        return false;
+    finishSave(result.numRegisto);
     return true;
 }
 

@@ -17,6 +17,7 @@ class QTreeWidget;
 namespace Zv::Ui {
 
 class FieldSet;
+class cPesqTabelas;
 
 // The schedule type editor (frmTabTiposHorariosIns): code, description, the type-level
 // settings, one period list per weekday and one of exceptions.
@@ -56,6 +57,7 @@ private:
     CodeEdit *m_code;
     QLineEdit *m_description;
     CodeEdit *m_copyFrom;
+    cPesqTabelas *m_copyLookup;
     FieldSet *m_settings;
     QTabWidget *m_days;
     QList<QTreeWidget *> m_lists; // index 0 exceptions, 1–7 weekdays

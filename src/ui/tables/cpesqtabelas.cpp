@@ -85,27 +85,35 @@ QStringList cPesqTabelas::parentValues() const
 
 QString cPesqTabelas::code() const
 {
-    return Tables::normaliseCode(m_field->code(), m_def.codeWidth);
+    // A code found is the code as stored; anything else as a new record would store it.
+    const QString typed = m_field->code();
+    const QString stored = m_row.value(m_def.codeColumn).toString();
+    if ((!stored.isEmpty() && typed == stored) || typed == m_read)
+        return typed;
+    return Tables::normaliseCode(typed, m_def.codeWidth);
 }
 
 void cPesqTabelas::setCode(const QString &code)
 {
+    // Shown as read: a record keeps the code it refers to unless the user changes it.
+    m_read = code.trimmed();
     m_field->setCode(code);
     m_field->lineEdit()->setModified(false);
     if (code.trimmed().isEmpty())
         fill({});
     else
-        resolve(Tables::normaliseCode(code, m_def.codeWidth), false);
+        resolve(code.trimmed(), false);
 }
 
 bool cPesqTabelas::check()
 {
     const QString typed = m_field->lineEdit()->text().trimmed();
-    if (typed.isEmpty())
+    // A code left as the record was read is the record's own business, found or not: checks
+    // judge what the user typed (as leaving the field does).
+    if (typed.isEmpty() || typed == m_read)
         return true;
-    if (Tables::asksForSearch(typed) || Tables::normaliseCode(typed, m_def.codeWidth) != m_row.value(m_def.codeColumn).toString()) {
+    if (Tables::asksForSearch(typed) || typed != m_row.value(m_def.codeColumn).toString())
         edited(typed);
-    }
     return m_found;
 }
 
@@ -136,9 +144,7 @@ void cPesqTabelas::edited(const QString &typedText)
         resolve(chosen, true);
         return;
     }
-    const QString code = Tables::normaliseCode(typed, m_def.codeWidth);
-    m_field->setCode(code);
-    resolve(code, true);
+    resolve(typed, true);
 }
 
 bool cPesqTabelas::resolve(const QString &code, bool report)
@@ -157,6 +163,9 @@ bool cPesqTabelas::resolve(const QString &code, bool report)
         return false;
     }
     if (row) {
+        // The field shows the code as stored, whichever form was typed.
+        m_field->setCode(row->value(m_def.codeColumn).toString());
+        m_field->lineEdit()->setModified(false);
         m_found = true;
         fill(*row);
         return true;
@@ -165,7 +174,10 @@ bool cPesqTabelas::resolve(const QString &code, bool report)
     m_row.clear();
     show(m_description, QString());
     if (report) {
-        tell(m_field->window(), m_def.notFound);
+        Tables::Refusal message = m_def.notFound;
+        if (!m_name.isEmpty())
+            message.text = m_name + QStringLiteral(": ") + code + QLatin1Char('\n') + message.text;
+        tell(m_field->window(), message);
         QPointer<CodeEdit> field = m_field;
         QTimer::singleShot(0, field, [field] {
             if (field)

@@ -16,9 +16,10 @@ namespace Zv::Ui {
 
 // The lookup of a code field: bound to a table, it fills the controls beside the field from the
 // row of the code typed. Leaving the field empty clears them; a value beginning with "\" or "/"
-// opens the search window; any other value is normalised (upper case, padded to the code's
-// width) and looked up, and a code that does not exist is reported with the table's message,
-// the text typed kept and the focus given back to the field.
+// opens the search window; any other value is looked up in every form the code may be stored in
+// (as typed, upper case, zero-padded to the code's width or not) and shown as stored; a code that
+// does not exist is reported with the table's message, the text typed kept and the focus given
+// back to the field.
 class cPesqTabelas : public QObject
 {
     Q_OBJECT
@@ -37,11 +38,16 @@ public:
     void setParents(std::function<QStringList()> parents);
     QStringList parentValues() const;
 
+    // The field's name as the screen labels it; the not-found message names it first.
+    void setFieldName(const QString &name) { m_name = name; }
+    // The code found, as stored; a code not found (or not looked up yet) in the form a new record
+    // stores it.
     QString code() const;
     // Shows a code and fills the bound controls without messages (a record being opened).
     void setCode(const QString &code);
-    // Whether the field is empty or holds an existing code; checks it now when it was edited.
-    // A missing code is reported as when leaving the field.
+    // Whether the field is empty, holds the code the record was read with, or holds an
+    // existing code; checks it now when it was edited. A missing code is reported as when
+    // leaving the field.
     bool check();
     bool isFound() const { return m_found; }
     QVariantMap row() const { return m_row; }
@@ -66,6 +72,8 @@ private:
     std::function<QStringList()> m_parents;
     QVariantMap m_row;
     bool m_found = true;
+    QString m_name;
+    QString m_read; // the code the record was opened with
 };
 
 } // namespace Zv::Ui

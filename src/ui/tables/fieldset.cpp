@@ -133,6 +133,11 @@ QWidget *FieldSet::add(const FieldDef &field, QFormLayout *layout)
     }
     }
     e.control->setObjectName(controlName(field));
+    // Messages about a field name it as the screen labels it.
+    if (auto *edit = qobject_cast<FieldEdit *>(e.control))
+        edit->setFieldName(field.label);
+    if (e.lookup)
+        e.lookup->setFieldName(field.label);
     // Numbers, dates and times are short: they keep a short field in a growing form.
     if (field.kind == FieldKind::Integer || field.kind == FieldKind::Decimal || field.kind == FieldKind::Date
         || field.kind == FieldKind::Time)
@@ -281,24 +286,39 @@ void FieldSet::setReadOnly(bool readOnly)
     }
 }
 
+QStringList FieldSet::columns() const
+{
+    QStringList names;
+    for (const Entry &e : m_entries)
+        names << e.def.column;
+    return names;
+}
+
+bool FieldSet::check(const QString &column)
+{
+    const Entry *e = entry(column);
+    if (!e)
+        return true;
+    bool good = true;
+    if (auto *field = qobject_cast<FieldEdit *>(e->control))
+        good = field->check();
+    else if (e->lookup)
+        good = e->lookup->check();
+    else if (e->def.kind == FieldKind::PostalCode
+             && !Tables::validPostalCode(static_cast<QLineEdit *>(e->control)->text())) {
+        tell(m_form, MessageKind::Warning, QStringLiteral("Atenção:"), Tables::kInvalidPostalCode);
+        good = false;
+    }
+    if (!good)
+        selectField(e->control);
+    return good;
+}
+
 bool FieldSet::check()
 {
-    for (const Entry &e : m_entries) {
-        bool good = true;
-        if (auto *field = qobject_cast<FieldEdit *>(e.control))
-            good = field->check();
-        else if (e.lookup)
-            good = e.lookup->check();
-        else if (e.def.kind == FieldKind::PostalCode
-                 && !Tables::validPostalCode(static_cast<QLineEdit *>(e.control)->text())) {
-            tell(m_form, MessageKind::Warning, QStringLiteral("Atenção:"), Tables::kInvalidPostalCode);
-            good = false;
-        }
-        if (!good) {
-            selectField(e.control);
+    for (const Entry &e : m_entries)
+        if (!check(e.def.column))
             return false;
-        }
-    }
     return true;
 }
 

@@ -35,8 +35,12 @@ public:
     // as NULL, option keys of numeric columns as numbers, flags 0/1).
     QVariantMap values() const;
     void setReadOnly(bool readOnly);
-    // Every control readable, every code found, every postal code well formed; the first
-    // problem is reported and its field focused.
+    // The fields' columns in the order they were added (the order of the screen).
+    QStringList columns() const;
+    // The field readable, its code found, its postal code well formed; a problem is reported
+    // (naming the field) and the field shown, on its tab, with the focus.
+    bool check(const QString &column);
+    // Every field in order; the first problem is reported as above.
     bool check();
 
 private:

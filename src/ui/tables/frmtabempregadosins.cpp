@@ -33,6 +33,7 @@ using Tables::Mode;
 namespace {
 
 const QString kTitle = QStringLiteral("Atenção:");
+constexpr int kCodeWidth = 5;
 const QSize kPhotoSize(150, 180);
 
 FieldDef field(const char *column, const char *label, FieldKind kind = FieldKind::Text,
@@ -127,7 +128,7 @@ QWidget *FrmTabEmpregadosIns::identityPage()
     form->addRow(QStringLiteral("Código:"), codeRow);
     connect(next, &QPushButton::clicked, this, &FrmTabEmpregadosIns::proposeNextCode);
     connect(m_code, &CodeEdit::codeEdited, this,
-            [this](const QString &typed) { m_code->setCode(Tables::normaliseCode(typed, 5)); });
+            [this](const QString &typed) { m_code->setCode(Tables::normaliseCode(typed, kCodeWidth)); });
 
     m_fields->addAll({field("Nome", "Nome"), field("CodigoExport", "Código Export."),
                       field("DataNasce", "Data Nascimento", FieldKind::Date),
@@ -352,7 +353,11 @@ bool FrmTabEmpregadosIns::load()
         tell(this, Tables::kDeletedOnOpen);
         return false;
     }
-    m_code->setCode(record->value(QStringLiteral("Codigo")).toString());
+    if (m_mode != Mode::New) {
+        m_storedCode = record->value(QStringLiteral("Codigo")).toString();
+        m_nifRead = record->value(QStringLiteral("NIF")).toString();
+    }
+    m_code->setCode(m_storedCode);
     m_fields->setValues(*record);
     const QString pin = Tables::storedPin(*record);
     m_pin->setText(pin);
@@ -386,7 +391,7 @@ void FrmTabEmpregadosIns::setFingerprint(const QString &text, const QByteArray &
 
 void FrmTabEmpregadosIns::clearFingerprint()
 {
-    const QString code = Tables::normaliseCode(m_code->code(), 5);
+    const QString code = recordCode(m_code, kCodeWidth);
     if (m_mode != Mode::New && !code.isEmpty()
         && !onCompany([&](const QSqlDatabase &db) { Tables::clearFingerprint(db, code); }))
         return;
@@ -439,7 +444,7 @@ Tables::EmployeeInput FrmTabEmpregadosIns::input() const
     in.mode = m_mode;
     in.numRegisto = m_numRegisto;
     in.values = m_fields->values();
-    in.values.insert(QStringLiteral("Codigo"), Tables::normaliseCode(m_code->code(), 5));
+    in.values.insert(QStringLiteral("Codigo"), recordCode(m_code, kCodeWidth));
     for (auto it = m_fingerprint.cbegin(); it != m_fingerprint.cend(); ++it)
         in.values.insert(it.key(), it.value());
     QStringList ticked;
@@ -451,27 +456,49 @@ Tables::EmployeeInput FrmTabEmpregadosIns::input() const
     in.pinConfirmation = m_pinConfirmation->text();
     in.photo = m_photoChange;
     in.photoBytes = m_photoBytes;
+    in.nifRead = m_nifRead;
     return in;
+}
+
+bool FrmTabEmpregadosIns::checkFields()
+{
+    const auto refuse = [this](const Tables::Refusal &refusal, QWidget *field) {
+        tell(this, refusal);
+        selectField(field);
+        return false;
+    };
+    if (const auto refusal = Tables::checkEmployeeField(input(), QStringLiteral("Codigo")))
+        return refuse(*refusal, m_code);
+    // Then each tab's fields, top to bottom; the PIN and the fingerprint are judged where they
+    // stand, after "Pede o pin" and "Impressão digital obrigatória".
+    for (const QString &column : m_fields->columns()) {
+        if (!m_fields->check(column))
+            return false;
+        const Tables::EmployeeInput in = input();
+        if (column == QLatin1String("Nome") && Tables::lacksName(in)
+            && ask(this, kTitle, Tables::kNoName, Tables::kBackOrContinue) != 2) {
+            selectField(m_fields->control(column));
+            return false;
+        }
+        QString rule = column;
+        QWidget *field = m_fields->control(column);
+        if (column == QLatin1String("PedePin")) {
+            rule = QStringLiteral("Pin");
+            field = m_pin;
+        } else if (column == QLatin1String("FPObrig")) {
+            rule = QStringLiteral("Impressao1");
+        }
+        if (const auto refusal = Tables::checkEmployeeField(in, rule))
+            return refuse(*refusal, field);
+    }
+    return true;
 }
 
 bool FrmTabEmpregadosIns::save()
 {
-    if (m_mode == Mode::View || !m_fields->check())
+    if (m_mode == Mode::View || !checkFields())
         return false;
     const Tables::EmployeeInput in = input();
-    if (const auto refusal = Tables::checkEmployeeIdentity(in)) {
-        tell(this, *refusal);
-        return false;
-    }
-    if (Tables::lacksName(in) && ask(this, kTitle, Tables::kNoName, Tables::kBackOrContinue) != 2) {
-        m_tabs->setCurrentIndex(0);
-        selectField(m_fields->control(QStringLiteral("Nome")));
-        return false;
-    }
-    if (const auto refusal = Tables::checkEmployeeIdentification(in)) {
-        tell(this, *refusal);
-        return false;
-    }
     Tables::SaveResult result;
     if (!onCompany([&](const QSqlDatabase &db) { result = Tables::saveEmployee(db, in); }) || !accepted(result))
         return false;

@@ -55,6 +55,9 @@ private:
     void loadWorkstations(const QStringList &ticked);
     void showFingerprintState();
     Tables::EmployeeInput input() const;
+    // The fields in the order of the screen; the first problem is told, naming the field, and
+    // the field shown on its tab with the focus.
+    bool checkFields();
 
     FieldSet *m_fields;
     QTabWidget *m_tabs;
@@ -67,6 +70,7 @@ private:
     Tables::EmployeeInput::Photo m_photoChange = Tables::EmployeeInput::Photo::Keep;
     QByteArray m_photoBytes;
     QVariantMap m_fingerprint; // Impressao1, byteImpressao1, Impressao1TemplateCount
+    QString m_nifRead;
 };
 
 } // namespace Zv::Ui

@@ -68,6 +68,11 @@ bool RecordScreen::onCompany(const std::function<void(const QSqlDatabase &)> &wo
     }
 }
 
+QString RecordScreen::recordCode(const CodeEdit *field, int width) const
+{
+    return m_mode == Mode::New ? Tables::normaliseCode(field->code(), width) : m_storedCode;
+}
+
 bool RecordScreen::accepted(const Tables::SaveResult &result)
 {
     if (result.refusal) {
@@ -170,8 +175,9 @@ bool TableRecordScreen::load()
         tell(this, Tables::kDeletedOnOpen);
         return false;
     }
+    m_storedCode = record->value(m_def.codeColumn).toString();
     if (m_code)
-        m_code->setCode(record->value(m_def.codeColumn).toString());
+        m_code->setCode(m_storedCode);
     m_description->setText(record->value(m_def.descColumn).toString());
     m_fields->setValues(*record);
     loaded(*record);
@@ -182,7 +188,7 @@ QVariantMap TableRecordScreen::currentValues() const
 {
     QVariantMap values = m_fields->values();
     if (m_code)
-        values.insert(m_def.codeColumn, Tables::normaliseCode(m_code->code(), m_def.codeWidth));
+        values.insert(m_def.codeColumn, recordCode(m_code, m_def.codeWidth));
     values.insert(m_def.descColumn, m_description->text().trimmed());
     return values;
 }
@@ -211,21 +217,25 @@ bool TableRecordScreen::save()
 {
     if (m_mode == Mode::View)
         return false;
-    if (!m_fields->check())
-        return false;
-    const QVariantMap values = currentValues();
-    if (const auto refusal = Tables::missingCode(m_def, values)) {
+    // In the order of the screen: parents, code, description, then the other fields.
+    for (const QString &parent : m_def.parents)
+        if (!m_fields->check(parent))
+            return false;
+    if (const auto refusal = Tables::missingCode(m_def, currentValues())) {
         tell(this, *refusal);
         selectField(m_code);
         return false;
     }
-    if (!checkMore(values))
-        return false;
-    if (asksForDescription() && Tables::lacksDescription(m_def, values)
+    if (asksForDescription() && Tables::lacksDescription(m_def, currentValues())
         && ask(this, QStringLiteral("Atenção:"), Tables::kNoDescription, Tables::kBackOrContinue) != 2) {
         selectField(m_description);
         return false;
     }
+    if (!m_fields->check())
+        return false;
+    const QVariantMap values = currentValues();
+    if (!checkMore(values))
+        return false;
     Tables::SaveResult result;
     if (!onCompany([&](const QSqlDatabase &db) { result = store(db, values); }) || !accepted(result))
         return false;

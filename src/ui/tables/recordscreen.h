@@ -46,8 +46,13 @@ protected:
     // A refusal or a database failure of a save, told to the user; true when it was neither.
     bool accepted(const Tables::SaveResult &result);
 
+    // The record's code: a new record's as typed (in the form it is stored), the code read for a
+    // change or a view, never re-formatted.
+    QString recordCode(const CodeEdit *field, int width) const;
+
     Tables::Mode m_mode;
     qint64 m_numRegisto;
+    QString m_storedCode; // the code the record was read with
 
 private:
     QPushButton *m_save = nullptr;

@@ -14,6 +14,14 @@ QString shortDateFormat()
 {
     return mainMod().regional.shortDateFormat;
 }
+
+// The form a date is written in, in the user's words: "dd-mm-aaaa".
+QString shownFormat()
+{
+    QString shown = shortDateFormat().toLower();
+    shown.replace(QLatin1Char('y'), QLatin1Char('a'));
+    return shown;
+}
 } // namespace
 
 DateEdit::DateEdit(QWidget *parent) : FieldEdit(parent)
@@ -21,14 +29,18 @@ DateEdit::DateEdit(QWidget *parent) : FieldEdit(parent)
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,8}([^0-9A-Za-z][0-9]{0,4}){0,2}")), this));
     setMaxLength(10);
-    setPlaceholderText(shortDateFormat().toLower());
+    setPlaceholderText(shownFormat());
 }
 
 QString DateEdit::normalise(const QString &text, QString *error) const
 {
     const QString iso = EDiv::pData(text, shortDateFormat(), error);
-    if (iso.isEmpty())
+    if (iso.isEmpty()) {
+        // The expected form only: the regional settings panel is not where a user looks.
+        if (error)
+            *error = QStringLiteral("Data Inválida! Escreva a data na forma %1.").arg(shownFormat());
         return {};
+    }
     return QDate::fromString(iso, kIso).toString(shortDateFormat());
 }
 

@@ -36,7 +36,8 @@ bool FieldEdit::check()
     const QString canonical = normalise(current, &error);
     if (!error.isEmpty()) {
         m_checking = true;
-        mainMod().showMessage(MessageKind::Critical, error);
+        mainMod().showMessage(MessageKind::Critical,
+                              m_name.isEmpty() ? error : m_name + QStringLiteral(": ") + current + QLatin1Char('\n') + error);
         m_checking = false;
         QTimer::singleShot(0, this, [this] {
             setFocus(Qt::OtherFocusReason);

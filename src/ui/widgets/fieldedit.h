@@ -13,6 +13,8 @@ class FieldEdit : public QLineEdit
 public:
     explicit FieldEdit(QWidget *parent = nullptr);
 
+    // The field's name as the screen labels it; a message about its text names it first.
+    void setFieldName(const QString &name) { m_name = name; }
     // Whether the current text is empty or readable (no message).
     bool isValid() const;
     // Normalises the text now; shows the message and returns false when it cannot be read.
@@ -31,6 +33,7 @@ private:
     void finishEditing();
 
     bool m_checking = false;
+    QString m_name;
 };
 
 } // namespace Zv

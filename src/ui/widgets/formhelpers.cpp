@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTextEdit>
 
 namespace Zv {
@@ -65,10 +66,23 @@ bool isControl(QWidget *widget)
 
 } // namespace
 
+void revealField(QWidget *field)
+{
+    // Every tab on the way from the window down to the field shows the page that holds it.
+    for (QWidget *w = field; w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
+            const int index = tabs->indexOf(w);
+            if (index >= 0)
+                tabs->setCurrentIndex(index);
+        }
+    }
+}
+
 void selectField(QWidget *field)
 {
     if (!field)
         return;
+    revealField(field);
     field->setFocus(Qt::OtherFocusReason);
     QLineEdit *edit = qobject_cast<QLineEdit *>(field);
     if (!edit)

@@ -9,7 +9,10 @@ class QWidget;
 
 namespace Zv {
 
-// Focus the field and select all its text (line edits and the edit of a combo or code field).
+// Shows the tab page (and the pages of tabs around it) that holds the field.
+void revealField(QWidget *field);
+// Shows the field's tab, focuses the field and selects all its text (line edits and the edit of
+// a combo or code field).
 void selectField(QWidget *field);
 // Enter moves the focus to the next control, as Tab does, in every field of the form (buttons,
 // lists and multi-line texts keep their own Enter).

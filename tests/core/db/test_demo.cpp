@@ -12,6 +12,7 @@
 #include "tables/lookups.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QUrl>
 
 using namespace Zv;
@@ -116,7 +117,9 @@ TEST_P(DemoCompany, CreatesCompanyOneOnceWithRealisticData)
         QSqlQuery codes = Sql::exec(db, QStringLiteral("SELECT DISTINCT Codigo FROM %1").arg(table));
         while (codes.next()) {
             const QString code = codes.value(0).toString();
-            EXPECT_EQ(code.size(), def.codeWidth) << table << " " << code.toStdString();
+            // Codes of digits at their full width ("0001"); codes with letters as typed ("D1").
+            if (std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); }))
+                EXPECT_EQ(code.size(), def.codeWidth) << table << " " << code.toStdString();
             EXPECT_EQ(Tables::normaliseCode(code, def.codeWidth), code) << table;
         }
     }

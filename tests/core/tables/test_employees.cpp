@@ -26,11 +26,8 @@ EmployeeInput employee(const QString &code)
 
 QString firstRefusal(const EmployeeInput &input)
 {
-    if (auto r = checkEmployeeIdentity(input))
-        return r->text;
-    if (auto r = checkEmployeeIdentification(input))
-        return r->text;
-    return {};
+    const auto r = checkEmployee(input);
+    return r ? r->text : QString();
 }
 
 } // namespace
@@ -46,8 +43,15 @@ TEST(EmployeeChecks, RefusalsInTheirOrder)
         {[](EmployeeInput &) {}, QString()},
         {[](EmployeeInput &e) { e.values["Codigo"] = " "; e.values["TipoHorario"] = ""; },
          "Não Pode Criar um Registo Sem Indicar o Código!"},
+        // In the order of the record: the section comes before the schedule type.
         {[](EmployeeInput &e) { e.values["TipoHorario"] = ""; e.values["Seccao"] = ""; },
-         "Não Pode Continuar Sem Indicar o Tipo de Horário!"},
+         "Não Pode Continuar Sem Indicar a Secção!"},
+        {[](EmployeeInput &e) { e.values["TipoHorario"] = ""; }, "Não Pode Continuar Sem Indicar o Tipo de Horário!"},
+        {[](EmployeeInput &e) { e.values["NIF"] = "abc12"; e.values["Estabelecimento"] = ""; }, kInvalidNif},
+        {[](EmployeeInput &e) { e.values["NIF"] = "123456788"; }, kInvalidNif},
+        {[](EmployeeInput &e) { e.values["NIF"] = "123456789"; }, QString()},
+        {[](EmployeeInput &e) { e.values["NIF"] = "500000000"; }, QString()},
+        {[](EmployeeInput &e) { e.values["NIF"] = e.nifRead = "123456788"; }, QString()},
         {[](EmployeeInput &e) { e.values["Estabelecimento"] = ""; }, "Não Pode Continuar Sem Indicar o Estabelecimento!"},
         {[](EmployeeInput &e) { e.values["Departamento"] = ""; }, "Não Pode Continuar Sem Indicar o Departamento!"},
         {[](EmployeeInput &e) { e.values["Seccao"] = ""; }, "Não Pode Continuar Sem Indicar a Secção!"},
@@ -104,9 +108,10 @@ TEST_P(Employees, PinIsStoredEncipheredAndCardsAreUnique)
     EXPECT_FALSE(saveEmployee(db(), third).refusal);
     EXPECT_TRUE(saveEmployee(db(), fourth).refusal);
 
-    // The same employee saved again with his own card.
+    // The same employee saved again with his own card (a change carries the code as read).
     first.mode = Mode::Change;
     first.numRegisto = saved.numRegisto;
+    first.values["Codigo"] = "00001";
     first.pin = first.pinConfirmation = "";
     EXPECT_FALSE(saveEmployee(db(), first).refusal);
     EXPECT_EQ(column("SELECT Pin FROM Empregados WHERE Codigo = '00001'"), QStringList{""});

@@ -39,11 +39,11 @@ protected:
 
 TEST_P(TableStore, CreateChangeAndConcurrentDeletion)
 {
-    // A code typed in lower case or with spaces is stored as the lookup finds it.
+    // A code typed in lower case or with spaces is stored in upper case; letters are not padded.
     const SaveResult created = saveNew("Justifica", {{"Codigo", QStringLiteral(" ab ")},
                                                      {"Descricao", QStringLiteral("Consulta")}});
     ASSERT_FALSE(created.refusal);
-    EXPECT_EQ(column("SELECT Codigo FROM Justifica"), QStringList{"0AB"});
+    EXPECT_EQ(column("SELECT Codigo FROM Justifica"), QStringList{"AB"});
     EXPECT_EQ(column("SELECT Utilizador FROM Justifica"), QStringList{"tester"});
     EXPECT_EQ(column("SELECT GUID FROM Justifica").value(0).size(), 38);
 
@@ -56,7 +56,7 @@ TEST_P(TableStore, CreateChangeAndConcurrentDeletion)
     SaveRequest change;
     change.mode = Mode::Change;
     change.numRegisto = created.numRegisto;
-    change.values = {{"Codigo", QStringLiteral("0AB")}, {"Descricao", QStringLiteral("Consulta médica")}};
+    change.values = {{"Codigo", QStringLiteral("AB")}, {"Descricao", QStringLiteral("Consulta médica")}};
     EXPECT_FALSE(save(db(), def("Justifica"), change).refusal);
     EXPECT_EQ(column("SELECT Descricao FROM Justifica"), QStringList{"Consulta médica"});
 
@@ -69,7 +69,7 @@ TEST_P(TableStore, CreateChangeAndConcurrentDeletion)
     EXPECT_EQ(*lost.refusal, kDeletedOnSave);
     EXPECT_EQ(count("Justifica"), 0);
 
-    EXPECT_EQ(logEntries(), (QStringList{"TB|N|0AB - Consulta", "TB|A|0AB - Consulta médica"}));
+    EXPECT_EQ(logEntries(), (QStringList{"TB|N|AB - Consulta", "TB|A|AB - Consulta médica"}));
 }
 
 TEST_P(TableStore, CodesAreUniqueWithinTheirParents)
@@ -209,6 +209,45 @@ TEST_P(TableStore, LookupPadsAndRestrictsToParents)
               (Refusal{"Registo Inexistente:", "Use '\\' ou '/' no Campo para Pesquisar!"}));
 }
 
+TEST_P(TableStore, CodesAreFoundAndKeptAsStoredWhateverTheirWidth)
+{
+    // Rows written by older screens or imports: unpadded, padded, letters padded.
+    insert("Estabelecimentos", {{"Codigo", "01"}, {"Descricao", "Sede"}});
+    insert("Estabelecimentos", {{"Codigo", "0002"}, {"Descricao", "Filial"}});
+    insert("TiposHorarios", {{"Codigo", "D1"}, {"Descricao", "Diurno"}, {"DiaSemana", 2}});
+    insert("TiposHorarios", {{"Codigo", "00N1"}, {"Descricao", "Nocturno"}, {"DiaSemana", 2}});
+    const struct
+    {
+        const char *table, *typed, *stored;
+    } cases[] = {
+        {"Estabelecimentos", "01", "01"},   {"Estabelecimentos", "1", "01"},
+        {"Estabelecimentos", "0001", "01"}, {"Estabelecimentos", "2", "0002"},
+        {"Estabelecimentos", "02", "0002"}, {"Estabelecimentos", "3", nullptr},
+        {"TiposHorarios", "D1", "D1"},      {"TiposHorarios", "d1", "D1"},
+        {"TiposHorarios", "00D1", "D1"},    {"TiposHorarios", "N1", "00N1"},
+        {"TiposHorarios", "D", nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto row = lookup(db(), *lookupDef(c.table), c.typed);
+        EXPECT_EQ(row ? row->value("Codigo").toString() : QString(), QString::fromLatin1(c.stored))
+            << c.table << " " << c.typed;
+    }
+    // The form typed wins over other forms of the same code.
+    insert("Estabelecimentos", {{"Codigo", "0001"}, {"Descricao", "Sede nova"}});
+    EXPECT_EQ(lookup(db(), *lookupDef("Estabelecimentos"), "01")->value("Descricao"), "Sede");
+    EXPECT_EQ(lookup(db(), *lookupDef("Estabelecimentos"), "1")->value("Descricao"), "Sede nova");
+
+    // A new code is refused when another form of it exists; a change keeps the code it read.
+    EXPECT_EQ(*saveNew("Estabelecimentos", {{"Codigo", "2"}, {"Descricao", "x"}}).refusal, kDuplicate);
+    SaveRequest change;
+    change.mode = Mode::Change;
+    change.numRegisto = column("SELECT NumRegisto FROM Estabelecimentos WHERE Codigo = '01'").value(0).toLongLong();
+    change.values = {{"Codigo", "01"}, {"Descricao", "Sede antiga"}};
+    EXPECT_FALSE(save(db(), def("Estabelecimentos"), change).refusal);
+    EXPECT_EQ(column("SELECT Codigo || ' ' || Descricao FROM Estabelecimentos ORDER BY NumRegisto"),
+              (QStringList{"01 Sede antiga", "0002 Filial", "0001 Sede nova"}));
+}
+
 TEST_P(TableStore, SearchFiltersCaseInsensitively)
 {
     insert("Faltas", faltas("01", "Férias"));
@@ -253,9 +292,13 @@ TEST(Lookups, PostalCodesAndNormalisedCodes)
         EXPECT_TRUE(validPostalCode(good)) << good;
     for (const char *bad : {"1000", "1000001", "100-0001", "abcd-efg", "1000-01"})
         EXPECT_FALSE(validPostalCode(bad)) << bad;
-    EXPECT_EQ(normaliseCode(" a1 ", 4), "00A1");
+    EXPECT_EQ(normaliseCode(" 7 ", 4), "0007");
+    EXPECT_EQ(normaliseCode(" a1 ", 4), "A1");
     EXPECT_EQ(normaliseCode("12345", 2), "12345");
     EXPECT_EQ(normaliseCode("  ", 2), "");
+    EXPECT_EQ(storedForms(" 1 ", 4), (QStringList{"1", "0001", "01", "001"}));
+    EXPECT_EQ(storedForms("0d1", 4), (QStringList{"0d1", "0D1", "D1", "00D1"}));
+    EXPECT_EQ(storedForms("0000", 2), (QStringList{"0000", "0", "00", "000"}));
 }
 
 ZV_DB_TEST_SUITE(TableStore);

@@ -74,31 +74,51 @@ TEST_P(EmployeeScreen, CreateWithTheChecksInOrderThenChangeAndClearThePhoto)
     EXPECT_EQ(child<QLabel>(screen, "lblTipoHorario")->text(), "Normal");
     EXPECT_TRUE(child<QCheckBox>(screen, "chkPodePedirRecibo")->isChecked());
 
+    // The fields are checked in the order of the screen: the first wrong one is named, its tab
+    // shown and the focus put in it.
+    QTabWidget *tabs = screen->tabs();
+    tabs->setCurrentIndex(2);
     click(screen, "cmdGravar");
     EXPECT_EQ(messages.value(0), "Atenção:|Não Pode Criar um Registo Sem Indicar o Código!");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(screen->focusWidget(), child<CodeEdit>(screen, "txtCodigo")->lineEdit());
     click(screen, "cmdUlt");
     EXPECT_EQ(textOf(screen, "txtCodigo"), "00001");
-    click(screen, "cmdGravar");
-    EXPECT_EQ(messages.value(1), "Atenção:|Não Pode Continuar Sem Indicar o Estabelecimento!");
-    fillOrganisation(screen);
-    EXPECT_EQ(child<QLabel>(screen, "lblDepartamento")->text(), "Produção");
-
     answers = {1}; // Voltar
     click(screen, "cmdGravar");
     EXPECT_EQ(questions.value(0), "Atenção:|Registo Sem Nome!");
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(screen->focusWidget(), child(screen, "txtNome"));
+    answers = {2}; // Continuar
+    type(child(screen, "txtNIF"), "abc12");
+    click(screen, "cmdGravar");
+    EXPECT_EQ(messages.value(1), "Atenção:|" + Tables::kInvalidNif);
+    EXPECT_EQ(screen->focusWidget(), child(screen, "txtNIF"));
+    type(child(screen, "txtNIF"), "123456789");
+    tabs->setCurrentIndex(3);
+    answers = {2};
+    click(screen, "cmdGravar");
+    EXPECT_EQ(messages.value(2), "Atenção:|Não Pode Continuar Sem Indicar o Estabelecimento!");
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(screen->focusWidget(), child<CodeEdit>(screen, "txtEstabelecimento")->lineEdit());
+    // A code that does not exist is named with the field.
+    type(child(screen, "txtEstabelecimento"), "9");
+    EXPECT_EQ(messages.value(3), "Registo Inexistente:|Estabelecimento: 9\nUse '\\' ou '/' no Campo para Pesquisar!");
+    fillOrganisation(screen);
+    EXPECT_EQ(child<QLabel>(screen, "lblDepartamento")->text(), "Produção");
     type(child(screen, "txtNome"), "Ana Sousa");
 
     type(child(screen, "txtPin"), "123");
     type(child(screen, "txtPinConfirma"), "123");
     click(screen, "cmdGravar");
-    EXPECT_EQ(messages.value(2), "Atenção:|O Pin tem que ter quatro dígitos!");
+    EXPECT_EQ(messages.value(4), "Atenção:|O Pin tem que ter quatro dígitos!");
     EXPECT_EQ(textOf(screen, "txtPin"), "123"); // kept as typed
     type(child(screen, "txtPin"), "0427");
     type(child(screen, "txtPinConfirma"), "0427");
 
     type(child(screen, "txtCodPostal"), "4450");
     click(screen, "cmdGravar");
-    EXPECT_EQ(messages.value(3), "Atenção:|Código Postal Inválido!");
+    EXPECT_EQ(messages.value(5), "Atenção:|Código Postal Inválido!");
     type(child(screen, "txtCodPostal"), "4450-123");
     type(child(screen, "txtEmail"), "ana@example.org");
     click(screen, "cmdEmail");
@@ -163,7 +183,7 @@ TEST_P(EmployeeScreen, LookupSearchAndDeleteOfEmployees)
     auto *exception = new FrmTabExcepcoesIns(Tables::Mode::New);
     exception->show();
     type(child(exception, "txtEmpregado"), "99");
-    EXPECT_EQ(messages.value(0), "Registo não Encontrado :|Registo Inexistente ou não Autorizado!\n"
+    EXPECT_EQ(messages.value(0), "Registo não Encontrado :|Empregado: 99\nRegisto Inexistente ou não Autorizado!\n"
                                  "Use '\\' ou '/' no Campo para Pesquisar!");
     onModal("frmWPesq", [](QWidget *search) {
         child<QCheckBox>(search, "chkSoPrincipio")->setChecked(true);

@@ -54,7 +54,8 @@ TEST_P(TableScreens, AbsenceCodesCreateChangeViewAndDelete)
     TableListScreen *list = listOf("Faltas");
     EXPECT_EQ(list->objectName(), "frmTabFaltas");
 
-    // Creation: the next code of an empty table is "01"; a lower-case code is stored upper case.
+    // Creation: the next code of an empty table is "01"; a lower-case code is stored upper case,
+    // letters without zeros in front; "0a" names the same code.
     click(list, "cmdAdicionar");
     RecordScreen *screen = record("frmTabFaltasIns");
     ASSERT_TRUE(screen);
@@ -62,13 +63,13 @@ TEST_P(TableScreens, AbsenceCodesCreateChangeViewAndDelete)
     click(screen, "cmdUlt");
     EXPECT_EQ(textOf(screen, "txtCodigo"), "01");
     type(child(screen, "txtCodigo"), "a");
-    EXPECT_EQ(textOf(screen, "txtCodigo"), "0A");
+    EXPECT_EQ(textOf(screen, "txtCodigo"), "A");
     type(child(screen, "txtDescricao"), "Consulta médica");
     child<OptionListBox>(screen, "eselUnidade")->setCurrentKey("H");
     child<QCheckBox>(screen, "chkRPDescontaBonus")->setChecked(true);
     click(screen, "cmdGravar");
     EXPECT_FALSE(record("frmTabFaltasIns"));
-    EXPECT_EQ(cells(list->list(), 0), QStringList{"0A"});
+    EXPECT_EQ(cells(list->list(), 0), QStringList{"A"});
     EXPECT_EQ(column("SELECT Unidade || Pago || RPDescontaBonus FROM Faltas"), QStringList{"HS1"});
 
     // The same code again: refused, the screen keeps what was typed.
@@ -82,7 +83,7 @@ TEST_P(TableScreens, AbsenceCodesCreateChangeViewAndDelete)
     EXPECT_EQ(textOf(screen, "txtDescricao"), "Outra");
     type(child(screen, "txtCodigo"), "2");
     click(screen, "cmdGravar");
-    EXPECT_EQ(cells(list->list(), 0), (QStringList{"02", "0A"}));
+    EXPECT_EQ(cells(list->list(), 0), (QStringList{"02", "A"}));
 
     // Change: the code stays, the description changes.
     list->selectRow(list->rows().at(1).numRegisto);
@@ -105,18 +106,18 @@ TEST_P(TableScreens, AbsenceCodesCreateChangeViewAndDelete)
     screen->close();
 
     // Delete: in use by an exception, then free.
-    insert("Excepcoes", {{"Data", "2024-01-02"}, {"FaltaUsar", "0A"}});
+    insert("Excepcoes", {{"Data", "2024-01-02"}, {"FaltaUsar", "A"}});
     list->selectRow(list->rows().at(1).numRegisto);
     click(list, "cmdEliminar");
-    EXPECT_EQ(questions.last(), "Confirmar Eliminação :|Pretende Eliminar o Registo 0A - Consulta?");
-    EXPECT_EQ(messages.last(), "Não Pode Eliminar!|O Registo 0A - Consulta é Utilizado nas Excepções!");
+    EXPECT_EQ(questions.last(), "Confirmar Eliminação :|Pretende Eliminar o Registo A - Consulta?");
+    EXPECT_EQ(messages.last(), "Não Pode Eliminar!|O Registo A - Consulta é Utilizado nas Excepções!");
     list->selectRow(list->rows().at(0).numRegisto);
     answers = {2}; // "Não"
     click(list, "cmdEliminar");
     EXPECT_EQ(list->rows().size(), 2);
     click(list, "cmdEliminar");
-    EXPECT_EQ(cells(list->list(), 0), QStringList{"0A"});
-    EXPECT_EQ(logEntries(), (QStringList{"TB|N|0A - Consulta médica", "TB|N|02 - Outra", "TB|A|0A - Consulta",
+    EXPECT_EQ(cells(list->list(), 0), QStringList{"A"});
+    EXPECT_EQ(logEntries(), (QStringList{"TB|N|A - Consulta médica", "TB|N|02 - Outra", "TB|A|A - Consulta",
                                          "TB|E|02 - Outra"}));
 }
 
@@ -191,8 +192,8 @@ TEST_P(TableScreens, EstablishmentLookupsAndSearchWindow)
 
     // A municipality of another district is not found; what was typed stays.
     type(child(screen, "txtConcelho"), "8");
-    EXPECT_EQ(messages.value(0), "Registo Inexistente:|Use '\\' ou '/' no Campo para Pesquisar!");
-    EXPECT_EQ(textOf(screen, "txtConcelho"), "08");
+    EXPECT_EQ(messages.value(0), "Registo Inexistente:|Concelho: 8\nUse '\\' ou '/' no Campo para Pesquisar!");
+    EXPECT_EQ(textOf(screen, "txtConcelho"), "8");
     click(screen, "cmdGravar");
     EXPECT_EQ(messages.size(), 2); // the save reports it again and stops
     EXPECT_EQ(count("Estabelecimentos"), 0);

@@ -82,8 +82,12 @@ TEST_F(Widgets, DateEditRefusesDatesThatDoNotExist)
     QSignalSpy edited(&edit, &FieldEdit::valueEdited);
     type(edit, QStringLiteral("30-02-2012"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Data Inválida de Acordo com o formato de data existente no  "
-                                          "Painel de Control (dd-MM-yyyy)"));
+    EXPECT_EQ(messages[0], QStringLiteral("Data Inválida! Escreva a data na forma dd-mm-aaaa."));
+    // Named, the field's message says which field it is about and what was typed.
+    edit.setFieldName(QStringLiteral("Data Nascimento"));
+    EXPECT_FALSE(edit.check());
+    EXPECT_EQ(messages.value(1), QStringLiteral("Data Nascimento: 30-02-2012\n"
+                                                "Data Inválida! Escreva a data na forma dd-mm-aaaa."));
     EXPECT_EQ(edited.count(), 0);
     EXPECT_FALSE(edit.isValid());
     EXPECT_FALSE(edit.date().isValid());
