@@ -117,7 +117,10 @@ bool upgrade(QWidget *parent, const std::optional<Companies::Company> &selected,
 
 void upgradeCurrent()
 {
-    const MainMod &state = mainMod();
+    MainMod &state = mainMod();
+    // The upgrade changes the company's tables: asked first, like every destructive action.
+    if (state.showAlert(Upgrade::kOthersMustStop + QStringLiteral("\nConfirma?"), kYesNo) != 1)
+        return;
     try {
         upgradeOne({state.companyCode, state.companyName});
     } catch (const DbError &error) {

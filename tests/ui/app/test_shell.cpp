@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -68,6 +69,37 @@ QWidget *stubScreen(const QString &name)
     auto *screen = new QWidget;
     screen->setObjectName(name);
     return screen;
+}
+
+// The items of a menu (and of its submenus) without a mnemonic or sharing one with another item
+// of the same menu: a letter typed must pick one item, never fall through to the next.
+QStringList mnemonicClashes(const QList<QAction *> &actions, const QString &where)
+{
+    QStringList problems;
+    QMap<QChar, QString> taken;
+    for (const QAction *action : actions) {
+        if (action->isSeparator())
+            continue;
+        const QString text = action->text();
+        QChar key;
+        for (qsizetype i = 0; i + 1 < text.size() && key.isNull(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] == QLatin1Char('&'))
+                ++i;
+            else
+                key = text[i + 1].toLower();
+        }
+        if (key.isNull())
+            problems << where + QStringLiteral(": no mnemonic in ") + text;
+        else if (taken.contains(key))
+            problems << where + QStringLiteral(": ") + taken[key] + QStringLiteral(" and ") + text;
+        else
+            taken.insert(key, text);
+        if (action->menu())
+            problems << mnemonicClashes(action->menu()->actions(), where + QStringLiteral(" > ") + text);
+    }
+    return problems;
 }
 
 } // namespace
@@ -253,6 +285,37 @@ TEST_P(Shell, LoginCompanyListMainWindowAndBack)
     QApplication::processEvents();
     EXPECT_TRUE(topLevel<FrmLogin>(QStringLiteral("frmLogin")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(Shell, EveryMenuGivesEachItemItsOwnMnemonicAndTheUpgradeAsksFirst)
+{
+    Databases::ensureConfigDatabase(sql());
+    ASSERT_EQ(Companies::create(sql(), {QStringLiteral("7"), QStringLiteral("Beta"), false, false},
+                                QStringLiteral("x")),
+              QString());
+    MainMod &state = mainMod();
+    state.companyCode = QStringLiteral("7");
+    state.companyDbName = QStringLiteral("zelvoranta7");
+    auto *main = new WMenu;
+    EXPECT_EQ(mnemonicClashes(main->menuBar()->actions(), QStringLiteral("WMenu")), QStringList());
+    auto *companies = new FrmSelEmpresas;
+    EXPECT_EQ(mnemonicClashes(companies->findChild<QMenuBar *>()->actions(), QStringLiteral("frmSelEmpresas")),
+              QStringList());
+
+    // Updating the database is asked first; "Não" leaves it alone.
+    mainMod().alert = [this](const QString &text, const QStringList &) {
+        asked << text;
+        return 2;
+    };
+    messages.clear();
+    const auto upgrade = menuEntries().find(QStringLiteral("mnuActDataBase"));
+    ASSERT_TRUE(upgrade != menuEntries().end() && upgrade->second.action);
+    upgrade->second.action(*main);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("Confirma?")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    state.companyCode.clear();
+    state.companyDbName.clear();
 }
 
 TEST_P(Shell, WrongPasswordKeepsTheLoginScreen)
