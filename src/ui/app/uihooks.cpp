@@ -21,13 +21,29 @@ QString programTitle()
     return QStringLiteral("Zelvoranta");
 }
 
+// A visible window for a box to stand on: the one asked for, the modal dialog in front, the
+// active window, else (no window manager gives focus) the newest visible window, modal ones
+// first. A box without a parent window may be drawn black under some X servers.
 QWidget *dialogParent(QWidget *parent)
 {
-    if (parent)
-        return parent;
+    if (parent && parent->window()->isVisible())
+        return parent->window();
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
-    return QApplication::activeWindow();
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *visible = nullptr;
+    QWidget *modal = nullptr;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip
+            || w->windowType() == Qt::SplashScreen)
+            continue;
+        visible = w;
+        if (w->isModal())
+            modal = w;
+    }
+    return modal ? modal : visible;
 }
 
 void showMessageBox(MessageKind kind, const QString &title, const QString &text)

@@ -19,6 +19,20 @@ namespace Zv::Ui {
 namespace {
 
 constexpr int KeyRole = Qt::UserRole + 1;
+const QString kProgramCaption = QStringLiteral("Entrada na Empresa (") + Access::kAppName + QLatin1Char(')');
+
+// The rows of the tree: the program's entry and every screen's items.
+void collect(const QTreeWidgetItem *node, QList<Access::Item> &items)
+{
+    if (node->data(0, KeyRole).isValid()) {
+        Access::Item item;
+        item.key = node->data(0, KeyRole).toString();
+        item.allowed = node->checkState(0) == Qt::Checked;
+        items << item;
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        collect(node->child(i), items);
+}
 
 } // namespace
 
@@ -73,6 +87,14 @@ void frmAcessos::reload()
     QTreeWidgetItem *group = nullptr;
     QString form;
     for (const Access::Item &row : std::as_const(items)) {
+        if (row.key == Access::kAppName) {
+            // The program itself: one labelled entry of its own, whether the login may enter.
+            auto *program = new QTreeWidgetItem(m_tree, {kProgramCaption});
+            program->setData(0, KeyRole, row.key);
+            program->setFlags(program->flags() | Qt::ItemIsUserCheckable);
+            program->setCheckState(0, row.allowed ? Qt::Checked : Qt::Unchecked);
+            continue;
+        }
         if (!group || row.form != form) {
             form = row.form;
             group = new QTreeWidgetItem(m_tree, {row.form.isEmpty() ? Access::kAppName : row.form});
@@ -96,15 +118,7 @@ void frmAcessos::save()
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdGravar")))
         return;
     QList<Access::Item> items;
-    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-        const QTreeWidgetItem *group = m_tree->topLevelItem(g);
-        for (int i = 0; i < group->childCount(); ++i) {
-            Access::Item item;
-            item.key = group->child(i)->data(0, KeyRole).toString();
-            item.allowed = group->child(i)->checkState(0) == Qt::Checked;
-            items << item;
-        }
-    }
+    collect(m_tree->invisibleRootItem(), items);
     try {
         Access::save(*state.sql, m_login, m_company, items);
     } catch (const DbError &error) {
