@@ -19,14 +19,22 @@ QString backupFile(const QString &folder, const QString &database)
 
 QString backupFolder(CSql &sql)
 {
+    // Never inside the embedded server's data: a copy kept with what it protects is lost with it.
+    const QString data = sql.dialect().isSqlite() ? QDir::cleanPath(QDir(sql.url().dataDir).absolutePath()) : QString();
+    const auto insideData = [&data](const QString &folder) {
+        const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+        return !data.isEmpty() && (path == data || path.startsWith(data + QLatin1Char('/')));
+    };
     const QString remembered = AppSettings::value(kBackupSection, kBackupKey);
-    if (!remembered.isEmpty())
+    if (!remembered.isEmpty() && !insideData(remembered))
         return remembered;
-    // The embedded server keeps them beside its data; otherwise in the user's own data folder.
-    if (sql.dialect().isSqlite())
-        return QDir(sql.url().dataDir).filePath(QStringLiteral("backup"));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("backup"));
+    QString home = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (home.isEmpty() || insideData(home))
+        home = QDir::homePath();
+    QString proposal = QDir(home).filePath(QStringLiteral("Cópias de Segurança Zelvoranta"));
+    if (insideData(proposal)) // a data directory that holds the home folder: beside it
+        proposal = QDir::cleanPath(data + QStringLiteral("/../Cópias de Segurança Zelvoranta"));
+    return proposal;
 }
 
 void rememberBackupFolder(const QString &folder)

@@ -27,7 +27,8 @@ inline const QString kMsgDone = QStringLiteral("Operação Terminada!");
 
 // "Back" + database + ".dat" in the folder.
 QString backupFile(const QString &folder, const QString &database);
-// The folder remembered in settings, or the server's default one.
+// The folder remembered in settings, or a folder of the user's documents; never one inside the
+// embedded server's data directory.
 QString backupFolder(CSql &sql);
 void rememberBackupFolder(const QString &folder);
 

@@ -272,13 +272,19 @@ TEST_P(UserScreens, RightsEditorSavesTicksAndBringsNewItems)
                        Access::formKey(QStringLiteral("frmTabFaltas")), QStringLiteral("Faltas"),
                        {{QStringLiteral("cmdEliminar"), QStringLiteral("&Eliminar")},
                         {QStringLiteral("cmdFechar"), QStringLiteral("&Fechar")}});
+    EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
     frmAcessos editor(clerk, QStringLiteral("1"));
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Acessos ao Programa do Utilizador ( ") + clerk + QStringLiteral(" )"));
     EXPECT_EQ(editor.tree()->topLevelItemCount(), 0);
     click(&editor, "cmdActualizar");
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Actualização de Acessos (") + clerk + QStringLiteral(")"));
-    ASSERT_EQ(editor.tree()->topLevelItemCount(), 1);
-    QTreeWidgetItem *screen = editor.tree()->topLevelItem(0);
+    ASSERT_EQ(editor.tree()->topLevelItemCount(), 2);
+    // The program's own right is one labelled entry, not a group with a blank box.
+    QTreeWidgetItem *program = editor.tree()->topLevelItem(0);
+    EXPECT_EQ(program->text(0), QStringLiteral("Entrada na Empresa (Zelvoranta)"));
+    EXPECT_EQ(program->childCount(), 0);
+    EXPECT_EQ(program->checkState(0), Qt::Checked);
+    QTreeWidgetItem *screen = editor.tree()->topLevelItem(1);
     EXPECT_EQ(screen->text(0), QStringLiteral("Faltas"));
     ASSERT_EQ(screen->childCount(), 2); // the screen and its delete button; closing never shows
     QTreeWidgetItem *remove = screen->child(0)->text(0) == QStringLiteral("Eliminar") ? screen->child(0) : screen->child(1);
@@ -287,6 +293,10 @@ TEST_P(UserScreens, RightsEditorSavesTicksAndBringsNewItems)
     click(&editor, "cmdGravar");
     EXPECT_FALSE(EDiv::AccCheckAcesso(sql(), {clerk, false}, QStringLiteral("1"), Access::kAppName,
                                       QStringLiteral("frmTabFaltas"), QStringLiteral("cmdEliminar")));
+    EXPECT_TRUE(EDiv::AccCheckUtilizApp(sql(), {clerk, false}, QStringLiteral("1")));
+    program->setCheckState(0, Qt::Unchecked);
+    click(&editor, "cmdGravar");
+    EXPECT_FALSE(EDiv::AccCheckUtilizApp(sql(), {clerk, false}, QStringLiteral("1")));
 }
 
 TEST_P(UserScreens, CredentialsPromptNeedsALogin)
@@ -313,6 +323,13 @@ TEST_P(UserScreens, BackupOfTheChosenCompaniesAndRestoreWithItsQuestions)
     const int before = Sql::scalar(company, QStringLiteral("SELECT count(*) FROM Configura")).toInt();
     {
         frmBackMultiple backup;
+        // The folder proposed lies outside the data it protects, even when one inside was remembered.
+        const QString data = sql().url().dataDir;
+        AppSettings::setValue(Admin::kBackupSection, Admin::kBackupKey, data + QStringLiteral("/backup"));
+        const QString proposed = Admin::backupFolder(sql());
+        EXPECT_FALSE(proposed.isEmpty());
+        if (!data.isEmpty())
+            EXPECT_FALSE(QDir::cleanPath(proposed).startsWith(QDir::cleanPath(data))) << proposed.toStdString();
         backup.setFolder(dir.path());
         child<QRadioButton>(&backup, "optBackAlgumas")->setChecked(true);
         child<QTreeWidget>(&backup, "lstEmpresas")->topLevelItem(1)->setCheckState(0, Qt::Checked);
