@@ -153,8 +153,8 @@ void frmRelogioPonto::buildUi()
 
     auto *body = new QHBoxLayout;
     // Sized for a 1024×768 screen, and for the workspace of a main window of that size.
-    body->setContentsMargins(20, 14, 20, 14);
-    body->setSpacing(16);
+    body->setContentsMargins(12, 12, 12, 12);
+    body->setSpacing(12);
     root->addLayout(body, 1);
 
     // Left: the clock, identification, direction and the registration.
@@ -173,7 +173,7 @@ void frmRelogioPonto::buildUi()
     auto *identify = card(this, "fraIdentificacao");
     auto *identifyLayout = new QHBoxLayout(identify);
     identifyLayout->setContentsMargins(16, 14, 16, 14);
-    identifyLayout->setSpacing(16);
+    identifyLayout->setSpacing(12);
     auto *entry = new QVBoxLayout;
     entry->setSpacing(8);
     entry->addWidget(muted(QStringLiteral("Código do empregado"), identify));
@@ -379,6 +379,8 @@ void frmRelogioPonto::buildUi()
     statusLayout->setContentsMargins(20, 8, 20, 8);
     m_status = new QLabel(statusBar);
     m_status->setObjectName(QStringLiteral("lblStatus"));
+    // A long message is cut at the edge rather than widening the station past the screen.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusLayout->addWidget(m_status, 1);
     root->addWidget(statusBar);
 

@@ -49,7 +49,7 @@ QPushButton:disabled { background: #18283a; color: #52677f; border-color: #22344
 QPushButton[role="primary"] { background: #2f80ed; border-color: #4d95f5; font-weight: 600; font-size: 20px; }
 QPushButton[role="primary"]:hover { background: #3c8cf5; }
 QPushButton[role="primary"]:disabled { background: #1c3557; color: #5f7c9e; }
-QPushButton[role="key"] { font-size: 24px; min-width: 56px; min-height: 44px; }
+QPushButton[role="key"] { font-size: 24px; min-width: 56px; min-height: 44px; padding: 4px; }
 QPushButton[role="danger"] { background: #5a2330; border-color: #7a3342; }
 QRadioButton { font-size: 22px; font-weight: 600; spacing: 10px; padding: 10px 12px;
     border-radius: 12px; border: 2px solid #34506f; background: #18283a; color: #9fb4cc; }

@@ -185,6 +185,7 @@ TEST_P(ClockScreen, EntryThenExitAtTheClock)
     EXPECT_EQ(status(), QStringLiteral("Entrada em     08-01-2024   às   08:58    :   00001 - Ana Ferreira"));
     EXPECT_EQ(answerShown(), QStringLiteral("Entrada|00001 - Ana Ferreira|08:58  ·  08-01-2024"));
     ZvTest::saveScreenshot(clock.get(), QStringLiteral("clock-confirmation"));
+    EXPECT_LE(clock->minimumSizeHint().width(), 1024); // the status line does not widen the station
     EXPECT_TRUE(child<QLineEdit>(clock.get(), "txtEmpregado")->text().isEmpty());
     EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
     // The answer stays a few seconds, or until the next employee types.
