@@ -10,6 +10,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "schedules/holidays.h"
+#include "tables/employees.h"
 #include "tables/lookups.h"
 #include "users/passwordcipher.h"
 
@@ -304,6 +305,13 @@ struct Employee
     OriginId forcedOrigin = ClockLisboa; // the virtual clock of the site (forced punches)
 };
 
+// A NIF the employee record accepts: eight drawn digits and their check digit.
+QString validNifFrom(int firstEight)
+{
+    const QString digits = QString::number(firstEight);
+    return digits + QString::number(Tables::nifCheckDigit(digits));
+}
+
 QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, const QDate &from,
                                 const QDate &to, const QString &login, const QString &now, Random &random)
 {
@@ -368,7 +376,7 @@ QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, 
                     QStringLiteral("%1-%2").arg(random.between(1000, 4999)).arg(random.between(100, 999)),
                     QStringLiteral("9%1").arg(random.between(10000000, 69999999)),
                     QStringLiteral("empregado%1@exemplo.pt").arg(e.code), e.establishment, department, section,
-                    QString::number(random.between(100000000, 299999999)), random.pick(categories), 22,
+                    validNifFrom(random.between(10000000, 29999999)), random.pick(categories), 22,
                     hoursDay * 5, hoursDay, dayText(e.admitted), e.left.isValid() ? dayText(e.left) : empty,
                     empty, e.type, i % 5 != 0 ? 1 : 0, 1, e.type == "N1" ? 1 : 0, i % 3 == 0 ? 1 : 0,
                     i == 24 ? 1 : 0, i == 13 ? 1 : 0, 0, i % 4 == 0 ? 1 : 0, i % 6 == 0 ? 0 : 1,

@@ -32,20 +32,24 @@ bool authModeUsesCard(const QString &mode)
     return EDiv::eselChave(kAuthModes, mode.trimmed()).contains(QStringLiteral("Cartão"));
 }
 
+int nifCheckDigit(QStringView firstEight)
+{
+    int sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += firstEight.at(i).digitValue() * (9 - i);
+    const int rest = sum % 11;
+    return rest < 2 ? 0 : 11 - rest;
+}
+
 bool validNif(const QString &nif)
 {
     const QString t = nif.trimmed();
     if (t.size() != 9)
         return false;
-    int sum = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
-        if (i < 8)
-            sum += t.at(i).digitValue() * (9 - i);
-    }
-    const int rest = sum % 11;
-    return t.at(8).digitValue() == (rest < 2 ? 0 : 11 - rest);
+    return t.at(8).digitValue() == nifCheckDigit(t);
 }
 
 const QStringList &employeeRuledColumns()

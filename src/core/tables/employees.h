@@ -51,6 +51,8 @@ std::optional<Refusal> checkEmployee(const EmployeeInput &input);
 bool lacksName(const EmployeeInput &input);
 inline const QString kNoName = QStringLiteral("Registo Sem Nome!");
 // A Portuguese tax number: nine digits, the last one the check digit of the other eight.
+// The ninth digit of a NIF from its first eight digits.
+int nifCheckDigit(QStringView firstEight);
 bool validNif(const QString &nif);
 inline const QString kInvalidNif = QStringLiteral("NIF Inválido! Tem que ter nove algarismos.");
 

@@ -9,6 +9,7 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/upgrade.h"
+#include "tables/employees.h"
 #include "tables/lookups.h"
 
 #include <QSqlQuery>
@@ -135,6 +136,10 @@ TEST_P(DemoCompany, CreatesCompanyOneOnceWithRealisticData)
     EXPECT_EQ(count(db, "SELECT count(*) FROM MovHorario WHERE DateIniPeriodo IS NULL OR GUID IS NULL "
                         "OR NacEventTime IS NULL"), 0);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Empregados WHERE PedePin = 1 AND length(Pin) <> 32"), 0);
+    // Their NIFs pass the record's check digit, so a clerk can save them as they are.
+    QSqlQuery nifs = Sql::exec(db, "SELECT NIF FROM Empregados");
+    while (nifs.next())
+        EXPECT_TRUE(Tables::validNif(nifs.value(0).toString())) << nifs.value(0).toString().toStdString();
 
     // A second run leaves everything as it is; the building left nothing behind.
     EXPECT_FALSE(Demo::create(sql(), options).created);
