@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 namespace ZvTest {
 
@@ -13,10 +12,10 @@ bool startCli(QProcess &process, const QString &server, bool integrated, const Q
     const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/zelvoranta-cli");
     if (!QFile::exists(cli))
         return false;
-    static QTemporaryDir runtime;
     QStringList global{QStringLiteral("--server"), server, QStringLiteral("--company"), QStringLiteral("1")};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()); // Qt's start-up notice stays out of stderr
+    // As from a service or cron: no runtime folder, and still nothing but our messages on stderr.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     if (!integrated) {
         global << QStringLiteral("--login") << login;
         env.insert(QStringLiteral("ZELVORANTA_PASSWORD"), password);

@@ -9,9 +9,9 @@ namespace ZvTest {
 
 class DbTest;
 
-// Runs the built zelvoranta-cli against the test's server and company 1 with the test's
-// administrator (the password through ZELVORANTA_PASSWORD); returns the exit code (-1 when the
-// program is missing or did not finish).
+// Runs the built zelvoranta-cli against the test's server and company 1 with the given login
+// (the password through ZELVORANTA_PASSWORD), without XDG_RUNTIME_DIR as a service runs it;
+// returns the exit code (-1 when the program is missing, did not finish or crashed).
 struct CliRun
 {
     QString out, err;

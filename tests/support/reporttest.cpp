@@ -9,6 +9,23 @@
 
 namespace ZvTest {
 
+namespace {
+
+// A font that draws "ff" as one ligature glyph gives "ﬀ", which is "ff" to the reader: the Latin
+// ligatures read as their letters (NFKC). Only those: NFKC of the whole text would also turn the
+// ordinals of "Nº" and "1ª" into plain letters, which the reports print as they are.
+QString readerText(QString text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0xFB00 && c <= 0xFB06)
+            text.replace(i, 1, QString(QChar(c)).normalized(QString::NormalizationForm_KC));
+    }
+    return text;
+}
+
+} // namespace
+
 QString pdfFileText(const QString &pdfPath)
 {
     QProcess process;
@@ -20,7 +37,7 @@ QString pdfFileText(const QString &pdfPath)
                       << process.readAllStandardError().toStdString();
         return {};
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return readerText(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
 QString pdfText(const Zv::Reports::ReportDocument &document)

@@ -9,7 +9,8 @@
 
 namespace ZvTest {
 
-// What a reader sees: the document rendered to PDF and read back with `pdftotext -layout`.
+// What a reader sees: the document rendered to PDF and read back with `pdftotext -layout`,
+// the Latin ligatures read as their letters (NFKC).
 // Pages come back separated by form feeds; pdfPages splits them.
 QString pdfText(const Zv::Reports::ReportDocument &document);
 QStringList pdfPages(const Zv::Reports::ReportDocument &document);

@@ -97,10 +97,29 @@ void ExcelRecording::start(const QString &reportName, const QTime &time)
     const QString base = QDir::tempPath() + QLatin1Char('/') + EDiv::CleanFileName(reportName)
                          + QLatin1Char('_') + time.toString(QStringLiteral("HHmmss"));
     m_fileName = base + QStringLiteral(".xml");
-    // Two listings of the same name within one second keep separate recordings.
-    for (int n = 2; QFile::exists(m_fileName); ++n)
-        m_fileName = base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".xml");
+    m_base = base;
+    m_claimed = false;
     m_cells.clear();
+}
+
+bool ExcelRecording::claimFileName(QString *error)
+{
+    // Two listings of the same name within one second (in this program or in another one beside
+    // it) keep separate recordings: the name is taken by creating the file, which only one can do.
+    for (int n = 2; n < 10000; ++n) {
+        QFile file(m_fileName);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return m_claimed = true;
+        if (!file.exists()) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        m_fileName = m_base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".xml");
+    }
+    if (error)
+        *error = QStringLiteral("%1: too many recordings of this name").arg(m_fileName);
+    return false;
 }
 
 void ExcelRecording::record(const TextItem &text, int page, const RegionalFormats &formats)
@@ -141,6 +160,8 @@ bool ExcelRecording::save(QString *error)
         cell.finalColumn = columns.value(cell.sortC);
     }
 
+    if (!m_claimed && !claimFileName(error))
+        return false;
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

@@ -34,7 +34,8 @@ QString normalisedNumber(const QString &text, const RegionalFormats &formats);
 class ExcelRecording
 {
 public:
-    // Names the file: temporary folder, report name, "_", hhmmss of the time, ".xml".
+    // Names the file: temporary folder, report name, "_", hhmmss of the time, ".xml"; a name
+    // taken by the time the recording is saved gets "_2", "_3", … before ".xml".
     void start(const QString &reportName, const QTime &time = QTime::currentTime());
     bool active() const { return !m_fileName.isEmpty(); }
     QString fileName() const { return m_fileName; }
@@ -48,7 +49,11 @@ public:
     static bool load(const QString &fileName, QVector<ExcelCell> &cells, QString *error = nullptr);
 
 private:
+    bool claimFileName(QString *error);
+
     QString m_fileName;
+    QString m_base;
+    bool m_claimed = false;
     QVector<ExcelCell> m_cells;
 };
 

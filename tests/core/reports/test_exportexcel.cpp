@@ -194,3 +194,26 @@ TEST(ExportExcelConversion, ReportsWhatWentWrong)
     EXPECT_NE(converter.LastErrorNum(), 0);
     QFile::remove(printer.GetFilenameExportExcel());
 }
+
+// Two listings of one name begun in the same second (two programs, or tests side by side), both
+// saved before either is read: each keeps its own recording.
+TEST(ExportExcelRecording, SameNameInTheSameSecondKeepsSeparateFiles)
+{
+    const QTime now = QTime::currentTime();
+    ExcelRecording first, second;
+    first.start(QStringLiteral("Listagem Paralela"), now);
+    second.start(QStringLiteral("Listagem Paralela"), now);
+    first.record({.text = QStringLiteral("primeira")}, 1, RegionalFormats());
+    second.record({.text = QStringLiteral("segunda")}, 1, RegionalFormats());
+    ASSERT_TRUE(first.save());
+    ASSERT_TRUE(second.save());
+    EXPECT_NE(first.fileName(), second.fileName());
+    for (const ExcelRecording *recording : {&first, &second}) {
+        QVector<ExcelCell> cells;
+        ASSERT_TRUE(ExcelRecording::load(recording->fileName(), cells));
+        ASSERT_EQ(cells.size(), 1);
+        EXPECT_EQ(cells.first().value, recording == &first ? QStringLiteral("primeira")
+                                                           : QStringLiteral("segunda"));
+        QFile::remove(recording->fileName());
+    }
+}
