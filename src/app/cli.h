@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -23,6 +25,8 @@ struct Invocation
     }
 };
 
+// A command. Its options are the "--name" of its usage line: the flags take no value, every
+// other option takes the word after it (or "--name=value").
 struct Command
 {
     QString usage;   // one line shown by "help"
@@ -39,5 +43,23 @@ struct Registration
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 // Reads a password from the terminal without echoing it.
 QString promptPassword(QTextStream &err, const QString &prompt = QStringLiteral("Password: "));
+// "usage: …" of a registered command on err; returns Usage.
+int usage(const QString &command, QTextStream &err);
+
+// The login running the command as the server knows it, with its server-administrator flag,
+// in the application state (loginName, sysAdmin): read once, on first use.
+void identifyLogin();
+// Whether the command may run for this login: the company it works on exists and the login may
+// enter it, and the login has the right of the screen or button that does the same thing.
+// Done, or Refused with the screens' message on err.
+int checkRights(const QString &command, const Invocation &invocation, QTextStream &err);
+
+// Date and time options. A wrong value names itself on err ("Data inválida: 2026-02-30",
+// "Hora inválida: 24:10") and the reader returns false; an absent or empty option leaves the
+// value null.
+bool dateOption(const Invocation &invocation, const QString &name, QDate *date, QTextStream &err);
+// "yyyy-mm-dd hh:mm[:ss]"; *withSeconds tells whether the seconds were given.
+bool instantOption(const Invocation &invocation, const QString &name, QDateTime *instant,
+                   bool *withSeconds, QTextStream &err);
 
 } // namespace Zv::Cli

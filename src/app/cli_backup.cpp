@@ -37,10 +37,8 @@ int backup(const Invocation &invocation, QTextStream &out, QTextStream &err)
     CSql &sql = *mainMod().sql;
     const bool all = invocation.has(QStringLiteral("all"));
     const QString folder = invocation.option(QStringLiteral("to"));
-    if (folder.isEmpty() || all == (invocation.words.size() == 1) || invocation.words.size() > 1) {
-        err << "usage: " << commands()[QStringLiteral("backup")].usage << "\n";
-        return Usage;
-    }
+    if (folder.isEmpty() || all == (invocation.words.size() == 1) || invocation.words.size() > 1)
+        return usage(QStringLiteral("backup"), err);
     if (const QString refused = refusal(sql); !refused.isEmpty()) {
         err << refused << "\n";
         return Refused;
@@ -66,10 +64,8 @@ int restore(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     CSql &sql = *mainMod().sql;
     const QString folder = invocation.option(QStringLiteral("from"));
-    if (invocation.words.size() != 1 || folder.isEmpty()) {
-        err << "usage: " << commands()[QStringLiteral("restore")].usage << "\n";
-        return Usage;
-    }
+    if (invocation.words.size() != 1 || folder.isEmpty())
+        return usage(QStringLiteral("restore"), err);
     // Restoring loses what was entered since the backup: scripts say so explicitly.
     if (!invocation.has(QStringLiteral("yes"))) {
         err << "Lembramos Que Qualquer Reposição da informação Existente, implicará a PERDA de Todos os "

@@ -20,10 +20,8 @@ QString readPassword(QTextStream &err)
 
 int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
-    if (invocation.words != QStringList{QStringLiteral("password")}) {
-        err << "usage: " << commands()[QStringLiteral("clock")].usage << "\n";
-        return Usage;
-    }
+    if (invocation.words != QStringList{QStringLiteral("password")})
+        return usage(QStringLiteral("clock"), err);
     const QString password = readPassword(err);
     if (password.isEmpty())
         AppSettings::setValue(SettingKeys::Relogio, SettingKeys::ClockPassword, QString());

@@ -1,10 +1,12 @@
 // zelvoranta-cli company list | create CODE NAME [--principal] [--independent] | upgrade [CODE | --all]
 #include "cli.h"
 
+#include "app/login.h"
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
+#include "db/dberror.h"
 #include "db/upgrade.h"
 
 namespace Zv::Cli {
@@ -33,7 +35,21 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
     if (action == QLatin1String("list") && invocation.words.size() == 1) {
         if (!sql.CheckDatabase(kConfigDatabase))
             return Done;
-        for (const Companies::Company &company : Companies::all(sql))
+        // The companies the company selection lists for this login; the login is registered
+        // first, as logging in does.
+        identifyLogin();
+        const MainMod &state = mainMod();
+        try {
+            registerServerLogins(sql, state.loginName, state.sysAdmin);
+        } catch (const DbError &error) {
+            err << error.message() << "\n"; // a login that may not write the list still sees its own
+        }
+        const auto companies = Companies::visibleTo(sql, state.loginName);
+        if (!companies) {
+            err << "Não Foi Possível Aceder à Informação do Utilizador!\n";
+            return Refused;
+        }
+        for (const Companies::Company &company : *companies)
             out << company.code << "\t" << company.name << "\t" << (company.principal ? 1 : 0) << "\t"
                 << (company.independent ? 1 : 0) << "\n";
         return Done;
@@ -67,8 +83,7 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
         }
         return report(Upgrade::upgradeCompany(sql, {company->code, company->name}), out, err);
     }
-    err << "usage: " << commands()[QStringLiteral("company")].usage << "\n";
-    return Usage;
+    return usage(QStringLiteral("company"), err);
 }
 
 const Registration registration(

@@ -17,21 +17,18 @@ using namespace Zv;
 const QString kInexistente = QStringLiteral("Empregado Inexistente ou não Configurado !!!");
 const QString kSemHorario = QStringLiteral("Empregado sem Horário Definido!!!");
 
-bool validDate(const QString &text)
-{
-    return text.size() == 10 && EngineTime::parseDate(text).isValid();
-}
-
 int days(const Cli::Invocation &inv, QTextStream &out, QTextStream &err)
 {
-    const QString from = inv.option(QStringLiteral("from"));
-    const QString to = inv.option(QStringLiteral("to"));
+    QDate fromDate, toDate;
+    if (!Cli::dateOption(inv, QStringLiteral("from"), &fromDate, err)
+        || !Cli::dateOption(inv, QStringLiteral("to"), &toDate, err))
+        return Cli::Usage;
     const bool all = inv.has(QStringLiteral("all"));
     const QString employee = inv.option(QStringLiteral("employee")).trimmed();
-    if (!validDate(from) || !validDate(to) || from > to || all == !employee.isEmpty()) {
-        err << "usage: " << Cli::commands()[QStringLiteral("days")].usage << "\n";
-        return Cli::Usage;
-    }
+    if (!fromDate.isValid() || !toDate.isValid() || fromDate > toDate || all == !employee.isEmpty())
+        return Cli::usage(QStringLiteral("days"), err);
+    const QString from = fromDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString to = toDate.toString(QStringLiteral("yyyy-MM-dd"));
     MainMod &state = mainMod();
     const QSqlDatabase db = state.sql->database(state.companyDbName);
 

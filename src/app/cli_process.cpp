@@ -68,10 +68,8 @@ int process(const Cli::Invocation &inv, QTextStream &out, QTextStream &err)
     const QString employee = inv.option(QStringLiteral("employee")).trimmed();
     if ((what != QLatin1String("absences") && what != QLatin1String("overtime")) || !okYear
         || !okMonth || year < 1990 || year > 2030 || month < 1 || month > 12
-        || all == !employee.isEmpty()) {
-        err << "usage: " << Cli::commands()[QStringLiteral("process")].usage << "\n";
-        return Cli::Usage;
-    }
+        || all == !employee.isEmpty())
+        return Cli::usage(QStringLiteral("process"), err);
     MainMod &state = mainMod();
     const QSqlDatabase db = state.sql->database(state.companyDbName);
     const DateRange range = GetPeriodoMes(QString::number(year), month);

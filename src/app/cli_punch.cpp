@@ -9,7 +9,6 @@
 #include "clock/punchservice.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace Zv::Cli {
 
@@ -27,35 +26,20 @@ int refuse(QTextStream &err, const QString &message)
     return Refused;
 }
 
-int usage(QTextStream &err)
-{
-    err << "usage: " << commands()[QStringLiteral("punch")].usage << "\n";
-    return Usage;
-}
-
 int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     const QString employee = padEmployeeCode(invocation.option(QStringLiteral("employee")));
-    const QString at = invocation.option(QStringLiteral("at")).trimmed();
     const QString direction = invocation.option(QStringLiteral("direction")).toUpper();
     const bool forced = invocation.has(QStringLiteral("forced"));
     const QString justification = invocation.option(QStringLiteral("justification"));
-    static const QRegularExpression atPattern(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(:\\d{2})?$"));
+    QDateTime instant;
+    bool withSeconds = false;
+    if (!instantOption(invocation, QStringLiteral("at"), &instant, &withSeconds, err))
+        return Usage;
     if (employee.isEmpty() || !invocation.words.isEmpty()
-        || (!at.isEmpty() && !atPattern.match(at).hasMatch())
         || (!direction.isEmpty() && direction != QLatin1String("E") && direction != QLatin1String("S"))
         || (forced && justification.isEmpty()) || (!forced && !justification.isEmpty()))
-        return usage(err);
-    QDateTime instant;
-    if (!at.isEmpty()) {
-        const bool withSeconds = at.size() == 19;
-        const QDateTime parsed = QDateTime::fromString(
-            at, withSeconds ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : QStringLiteral("yyyy-MM-dd hh:mm"));
-        if (!parsed.isValid())
-            return usage(err);
-        instant = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    }
+        return usage(QStringLiteral("punch"), err);
 
     MainMod &state = mainMod();
     PunchService service(*state.sql, state.companyDbName);
@@ -95,7 +79,7 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
         if (!found)
             return refuse(err, kNoJustification);
         request.forced = true;
-    } else if (at.isEmpty() || at.size() == 19) {
+    } else if (!instant.isValid() || withSeconds) {
         // The clock's event time: the punch's second. Without seconds the minute is numbered.
         request.eventTime = request.instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }

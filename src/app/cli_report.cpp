@@ -16,15 +16,12 @@ namespace Zv::Cli {
 
 namespace {
 
-QDate parseDate(const QString &text)
-{
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-}
-
 int reportLog(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
-    const QDate from = parseDate(invocation.option(QStringLiteral("from")));
-    const QDate to = parseDate(invocation.option(QStringLiteral("to")));
+    QDate from, to;
+    if (!dateOption(invocation, QStringLiteral("from"), &from, err)
+        || !dateOption(invocation, QStringLiteral("to"), &to, err))
+        return Usage;
     const QString pdf = invocation.option(QStringLiteral("pdf"));
     const QString xlsx = invocation.option(QStringLiteral("xlsx"));
     if (!from.isValid() || !to.isValid()) {
@@ -90,8 +87,7 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     if (invocation.words.value(0) == QLatin1String("log") && invocation.words.size() == 1)
         return reportLog(invocation, out, err);
-    err << "usage: " << commands()[QStringLiteral("report")].usage << "\n";
-    return Usage;
+    return usage(QStringLiteral("report"), err);
 }
 
 const Registration registration(

@@ -74,8 +74,7 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
             return refuse(failed);
         return Done;
     }
-    err << "usage: " << commands()[QStringLiteral("user")].usage << "\n";
-    return Usage;
+    return usage(QStringLiteral("user"), err);
 }
 
 const Registration registration(

@@ -1,0 +1,136 @@
+// The access rights of the command line: each command needs the right of the screen or button
+// that does the same thing, checked by the same code as the screens.
+#include "cli.h"
+
+#include "app/companysession.h"
+#include "app/mainmod.h"
+#include "app/session.h"
+#include "db/companies.h"
+#include "users/accessrights.h"
+
+namespace Zv::Cli {
+
+namespace {
+
+enum class Scope {
+    Company,        // a right of the login in the company (Acessos), as the company's screens check it
+    Administration, // an action of the company selection, open to the program's administrators
+};
+
+struct Right
+{
+    const char *command;
+    const char *when; // the command's words and "--flags" the row is about; empty: every use
+    Scope scope;
+    const char *form;
+    const char *control; // empty: the screen itself (its menu entry)
+};
+
+// user create/delete, backup and restore refuse with the user and backup screens' own messages
+// (their commands ask those screens' refusal functions).
+const Right kRights[] = {
+    {"punch", "", Scope::Company, "frmRelogioPonto", ""},
+    {"punch", "--forced", Scope::Company, "frmRelogioPonto", "cmdForcar"},
+    {"days", "", Scope::Company, "frmMovHorario", ""},
+    {"process", "", Scope::Company, "frmMovHorario", ""},
+    {"process", "absences", Scope::Company, "frmMovHorario", "cmdProcFaltas"},
+    {"process", "overtime", Scope::Company, "frmMovHorario", "cmdProcHorasExtra"},
+    {"process", "absences --write", Scope::Company, "frmMovHorarioProcFaltas", "cmdProcessar"},
+    {"process", "overtime --write", Scope::Company, "frmMovHorarioProcHorasExtra", "cmdProcessar"},
+    {"report", "log", Scope::Company, "frmLogGeral", ""},
+    {"report", "log", Scope::Company, "frmLogGeral", "cmdImprimir"},
+    {"company", "create", Scope::Administration, "frmSelEmpresas", "criar"},
+    {"company", "upgrade", Scope::Administration, "frmSelEmpresas", "mnuacttodas"},
+    {"user", "list", Scope::Administration, "frmSelEmpresas", "utiliz"},
+};
+
+bool applies(const Right &right, const QString &command, const Invocation &invocation)
+{
+    if (command != QLatin1String(right.command))
+        return false;
+    const QStringList conditions = QString::fromLatin1(right.when).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &condition : conditions) {
+        const bool met = condition.startsWith(QLatin1String("--")) ? invocation.has(condition.mid(2))
+                                                                   : invocation.words.value(0) == condition;
+        if (!met)
+            return false;
+    }
+    return true;
+}
+
+int refuse(QTextStream &err, const QString &message)
+{
+    err << message << "\n";
+    return Refused;
+}
+
+// The company the command works on: it exists, and the login may enter it as the company
+// selection lets it (listed for it, and the program's row of its rights allows it).
+int enterCompany(CSql &sql, const Access::Subject &subject, const QString &code, QTextStream &err)
+{
+    const bool registered = sql.CheckDatabase(kConfigDatabase) && Companies::find(sql, code);
+    // A company database that is not registered (yet) is left to administrators.
+    if (!registered && !sql.CheckDatabase(companyDatabaseName(code)))
+        return refuse(err, QStringLiteral("Empresa %1 não existe.").arg(code));
+    if (subject.unrestricted)
+        return Done;
+    const auto visible = registered ? Companies::visibleTo(sql, subject.login) : std::nullopt;
+    const bool listed = visible && std::any_of(visible->cbegin(), visible->cend(), [&](const Companies::Company &c) {
+                            return c.code == code;
+                        });
+    if (!listed)
+        return refuse(err, Access::kMsgCompanyDenied);
+    const Access::Entry entry = Access::enterCompany(sql, subject, code);
+    for (const QString &notice : entry.notices)
+        err << notice << "\n";
+    return entry.allowed ? Done : Refused;
+}
+
+} // namespace
+
+void identifyLogin()
+{
+    MainMod &state = mainMod();
+    if (!state.loginName.isEmpty())
+        return;
+    const Credentials credentials = state.sql->credentials();
+    state.sysAdmin = state.sql->engine().isSysAdmin(credentials);
+    state.loginName = state.sql->engine().authenticate(credentials);
+}
+
+int checkRights(const QString &command, const Invocation &invocation, QTextStream &err)
+{
+    std::vector<const Right *> rights;
+    for (const Right &right : kRights)
+        if (applies(right, command, invocation))
+            rights.push_back(&right);
+    if (rights.empty())
+        return Done;
+    MainMod &state = mainMod();
+    CSql &sql = *state.sql;
+    identifyLogin();
+    const Access::Subject subject = Access::sessionSubject();
+    bool companyEntered = false;
+    for (const Right *right : rights) {
+        if (right->scope == Scope::Administration) {
+            // The company selection offers its administrative actions to administrators only.
+            const bool administrator = sql.CheckDatabase(kConfigDatabase)
+                                           ? administratorFlag(sql, state.loginName, state.sysAdmin)
+                                           : state.sysAdmin;
+            if (!administrator)
+                return refuse(err, Access::kMsgDenied);
+            continue;
+        }
+        if (!companyEntered) {
+            if (const int refused = enterCompany(sql, subject, state.companyCode, err); refused != Done)
+                return refused;
+            companyEntered = true;
+        }
+        if (!EDiv::AccCheckAcesso(sql, subject, state.companyCode, Access::kAppName,
+                                  QString::fromLatin1(right->form), QString::fromLatin1(right->control)))
+            return refuse(err, Access::kMsgDenied);
+    }
+    return Done;
+}
+
+} // namespace Zv::Cli
