@@ -20,17 +20,16 @@ using namespace Zv;
 
 namespace {
 
-// The default printer's paper; nothing when there is no printer or it does not say.
-std::optional<QPageSize> defaultPrinterPaper(QString *printerName)
+// The default printer and its paper, as far as the system tells them.
+DefaultPrinter defaultPrinter()
 {
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull())
-        return std::nullopt;
-    *printerName = printer.printerName();
-    const QPageSize paper = printer.defaultPageSize();
-    if (!paper.isValid())
-        return std::nullopt;
-    return paper;
+        return {};
+    DefaultPrinter found{true, printer.printerName(), std::nullopt};
+    if (const QPageSize paper = printer.defaultPageSize(); paper.isValid())
+        found.paper = paper;
+    return found;
 }
 
 bool hasDisplay()
@@ -103,10 +102,11 @@ int main(int argc, char *argv[])
     // The program's own formats; the desktop's settings stay as they are.
     state.regional = normaliseRegionalFormats(systemRegionalFormats());
 
-    QString printerName;
-    const PaperChoice paper = choosePaper(defaultPrinterPaper(&printerName));
-    state.defaultPrinter = printerName;
+    const DefaultPrinter printer = defaultPrinter();
+    const PaperChoice paper = choosePaper(printer);
+    state.defaultPrinter = printer.name;
     state.defaultPaper = paper.paper;
+    setPaperNote(paper.note);
     if (!paper.message.isEmpty())
         state.showMessage(MessageKind::Information, paper.message);
 

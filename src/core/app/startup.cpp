@@ -10,6 +10,7 @@
 #include "version.h"
 
 #include <QDir>
+#include <utility>
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -99,13 +100,33 @@ SingleInstance::SingleInstance(const QString &folder)
 
 SingleInstance::~SingleInstance() = default;
 
-PaperChoice choosePaper(const std::optional<QPageSize> &printerPaper)
+PaperChoice choosePaper(const DefaultPrinter &printer)
 {
-    if (printerPaper && printerPaper->isValid())
-        return {*printerPaper, {}};
-    return {QPageSize(QPageSize::A4),
-            QStringLiteral("Não foi possivel detectar o papel definido na Impressora!\n"
-                           "Vai ser utilizado o formato A4 por defeito")};
+    if (!printer.exists)
+        return {QPageSize(QPageSize::A4), {}, kNoteNoPrinter};
+    if (printer.paper && printer.paper->isValid())
+        return {*printer.paper, {}, {}};
+    return {QPageSize(QPageSize::A4), kMsgPaperUnknown, {}};
+}
+
+namespace {
+
+QString &paperNote()
+{
+    static QString note;
+    return note;
+}
+
+} // namespace
+
+void setPaperNote(const QString &note)
+{
+    paperNote() = note;
+}
+
+QString takePaperNote()
+{
+    return std::exchange(paperNote(), QString());
 }
 
 QString helpManualPath(const QString &programFolder, const QString &executableName)

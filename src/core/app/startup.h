@@ -53,13 +53,30 @@ private:
     bool m_acquired = false;
 };
 
-// The default paper: the printer's when known, else A4 with the message the user is shown.
+// What start-up learns of the default printer.
+struct DefaultPrinter
+{
+    bool exists = false;
+    QString name;
+    std::optional<QPageSize> paper; // nothing when the printer does not say
+};
+// The default paper: the printer's when known, else A4. A printer whose paper cannot be read is
+// told before going on (message); a machine without any printer, common on desktops that never
+// print, is said once in the main window's status bar (note).
 struct PaperChoice
 {
     QPageSize paper;
-    QString message; // empty when the printer's paper was found
+    QString message;
+    QString note;
 };
-PaperChoice choosePaper(const std::optional<QPageSize> &printerPaper);
+PaperChoice choosePaper(const DefaultPrinter &printer);
+inline const QString kMsgPaperUnknown = QStringLiteral(
+    "Não foi possivel detectar o papel definido na Impressora!\nVai ser utilizado o formato A4 por defeito");
+inline const QString kNoteNoPrinter = QStringLiteral("Sem impressora definida: formato A4 por defeito");
+// The note start-up leaves for the main window's status bar; taking it clears it, so that it is
+// said once.
+void setPaperNote(const QString &note);
+QString takePaperNote();
 
 // The help manual: setting PathManual/pathManual (default the program's folder) + the
 // executable's name + ".html".

@@ -5,6 +5,7 @@
 #include "app/mainmod.h"
 #include "app/session.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "db/dberror.h"
 #include "ui/app/appicons.h"
 #include "ui/app/frmimagem.h"
@@ -291,6 +292,13 @@ void WMenu::load()
     m_panels[3]->setText(state.companyName.isEmpty() ? state.companyCode
                                                      : state.companyName + QStringLiteral(" - ") + state.companyCode);
     m_panels[1]->setText(state.server);
+    // Start-up's note about the paper (no printer: A4), in the first main window only.
+    if (const QString paperNote = takePaperNote(); !paperNote.isEmpty()) {
+        auto *note = new QLabel(paperNote, this);
+        note->setObjectName(QStringLiteral("sbPapel"));
+        note->setContentsMargins(6, 0, 6, 0);
+        statusBar()->addPermanentWidget(note);
+    }
 
     if (!openConfigConnection()) {
         state.showMessage(MessageKind::Critical, state.lastErrorMessage());

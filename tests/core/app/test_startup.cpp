@@ -120,13 +120,20 @@ TEST(SingleInstanceLock, OnlyOneHolderPerFolder)
 
 TEST(StartupPaperAndManual, FallbacksAndSettings)
 {
-    const PaperChoice unknown = choosePaper(std::nullopt);
+    // A printer that does not say its paper is told at start-up; no printer at all is a note.
+    const PaperChoice unknown = choosePaper({true, QStringLiteral("Escritorio"), std::nullopt});
     EXPECT_EQ(unknown.paper.id(), QPageSize::A4);
     EXPECT_EQ(unknown.message, QStringLiteral("Não foi possivel detectar o papel definido na Impressora!\n"
                                               "Vai ser utilizado o formato A4 por defeito"));
-    const PaperChoice letter = choosePaper(QPageSize(QPageSize::Letter));
+    EXPECT_TRUE(unknown.note.isEmpty());
+    const PaperChoice none = choosePaper({});
+    EXPECT_EQ(none.paper.id(), QPageSize::A4);
+    EXPECT_TRUE(none.message.isEmpty());
+    EXPECT_EQ(none.note, kNoteNoPrinter);
+    const PaperChoice letter = choosePaper({true, QStringLiteral("Escritorio"), QPageSize(QPageSize::Letter)});
     EXPECT_EQ(letter.paper.id(), QPageSize::Letter);
     EXPECT_TRUE(letter.message.isEmpty());
+    EXPECT_TRUE(letter.note.isEmpty());
 
     EXPECT_EQ(helpManualPath(QStringLiteral("/opt/zv"), QStringLiteral("zelvoranta")),
               QStringLiteral("/opt/zv/zelvoranta.html"));
