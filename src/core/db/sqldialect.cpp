@@ -102,7 +102,7 @@ QStringList SqlDialect::bulkLoadEnd() const
 {
     // The connection's own settings (SqliteEngine::open).
     if (isSqlite())
-        return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = NORMAL"),
+        return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = FULL"),
                 QStringLiteral("PRAGMA temp_store = DEFAULT"), QStringLiteral("PRAGMA cache_size = -2000"),
                 QStringLiteral("PRAGMA analysis_limit = 0")};
     return {QStringLiteral("RESET synchronous_commit")};

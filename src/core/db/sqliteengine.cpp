@@ -292,8 +292,11 @@ QSqlDatabase SqliteEngine::open(const QString &connectionName, const QString &da
         throw DbError(DbErrors::DatabaseUnavailable, error.text());
     }
     if (!readOnly) {
+        // A committed transaction survives a power cut: a punch the clock confirmed is on disk.
+        // In WAL mode FULL costs one sync of the log per commit, so bulk work stays fast by
+        // committing once per transaction.
         Sql::execDirect(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        Sql::execDirect(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        Sql::execDirect(db, QStringLiteral("PRAGMA synchronous=FULL"));
     }
     return db;
 }

@@ -66,7 +66,7 @@ TEST_P(DemoCompany, CreatesCompanyOneOnceWithRealisticData)
         EXPECT_EQ(Sql::scalar(db, "SHOW synchronous_commit").toString().toStdString(), "on");
     } else {
         EXPECT_EQ(Sql::scalar(db, "PRAGMA journal_mode").toString().toStdString(), "wal");
-        EXPECT_EQ(Sql::scalar(db, "PRAGMA synchronous").toInt(), 1);
+        EXPECT_EQ(Sql::scalar(db, "PRAGMA synchronous").toInt(), 2);
     }
     EXPECT_THROW(Sql::exec(db, "INSERT INTO MovHorario (Empregado, NacEventTime, Data, Hora) "
                                "SELECT Empregado, NacEventTime, Data, Hora FROM MovHorario WHERE NumRegisto = 1"),
