@@ -259,8 +259,7 @@ void employeeSave(benchmark::State &state, Server *server)
                 input.pin = QStringLiteral("1234");
                 input.pinConfirmation = input.pin;
             }
-            if (Tables::checkEmployeeIdentity(input) || Tables::checkEmployeeIdentification(input)
-                || Tables::saveEmployee(company(), input).refusal)
+            if (Tables::checkEmployee(input) || Tables::saveEmployee(company(), input).refusal)
                 state.SkipWithError("refused");
         },
         [&] {

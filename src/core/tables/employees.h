@@ -50,9 +50,9 @@ std::optional<Refusal> checkEmployee(const EmployeeInput &input);
 // The name question ("Registo Sem Nome!" with "Voltar" / "Continuar") is asked when this is true.
 bool lacksName(const EmployeeInput &input);
 inline const QString kNoName = QStringLiteral("Registo Sem Nome!");
-// A Portuguese tax number: nine digits, the last one the check digit of the other eight.
 // The ninth digit of a NIF from its first eight digits.
 int nifCheckDigit(QStringView firstEight);
+// A Portuguese tax number: nine digits, the last one the check digit of the other eight.
 bool validNif(const QString &nif);
 inline const QString kInvalidNif = QStringLiteral("NIF Inválido! Tem que ter nove algarismos.");
 
