@@ -28,6 +28,7 @@ bool printInconsistencias(cPrinter &printer, const InconsistenciasListing &listi
     printer.setJumpLine(kJump);
     printer.setPrintPageNumbers(true);
     const TextOptions bold{.bold = true};
+    QString empregado; // whose lines are running on the page
 
     const QMetaObject::Connection begin = QObject::connect(&printer, &cPrinter::PageBegin, [&] {
         printer.c(kInconsistenciasTitle, 105, 10, {.size = 14, .bold = true});
@@ -47,10 +48,10 @@ bool printInconsistencias(cPrinter &printer, const InconsistenciasListing &listi
         printer.L(QStringLiteral("Inconsistência"), 140, y, bold);
         printer.PLine(10, 36.5, 200, 36.5);
         printer.MY(38);
+        empregado.clear(); // a page never starts with lines of nobody: the employee is named again
     });
 
     printer.Init(kInconsistenciasTitle, QStringLiteral("P"), 9);
-    QString empregado;
     for (const Processing::Inconsistencia &l : linhas) {
         printer.EnsureSpace(kJump * (l.Empregado != empregado ? 2 : 1));
         double y = printer.M();
