@@ -1,3 +1,4 @@
+#include "support/screenshot.h"
 #include "support/screentest.h"
 
 #include "app/mainmod.h"
@@ -209,11 +210,16 @@ TEST_P(EmployeeScreen, LookupSearchAndDeleteOfEmployees)
     EXPECT_EQ(column("SELECT Codigo FROM Empregados"), QStringList{"00007"});
 }
 
-TEST_P(EmployeeScreen, Screenshots)
+// The record screens fit a 1024x768 screen with every tab filled (pictures when ZV_SCREENSHOTS
+// names a folder).
+TEST_P(EmployeeScreen, RecordScreensFitTheSmallScreen)
 {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "ZV_SCREENSHOTS names the folder of the pictures";
+    const auto shoot = [](QWidget *screen, const QString &name) {
+        const QSize least = screen->minimumSizeHint();
+        EXPECT_LE(least.width(), 1024) << name.toStdString();
+        EXPECT_LE(least.height(), 768) << name.toStdString();
+        ZvTest::saveScreenshot(screen, name);
+    };
     insert("Faltas", {{"Codigo", "01"}, {"Descricao", "Falta injustificada"}, {"Unidade", "D"}});
     auto *employee = new FrmTabEmpregadosIns(Tables::Mode::New);
     ASSERT_TRUE(employee->load());
@@ -235,7 +241,7 @@ TEST_P(EmployeeScreen, Screenshots)
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QApplication::processEvents();
-        employee->grab().save(QDir(folder).filePath(QStringLiteral("employee-%1.png").arg(i + 1)));
+        shoot(employee, QStringLiteral("employee-%1").arg(i + 1));
     }
 
     auto *type = new FrmTabTiposHorariosIns(Tables::Mode::New);
@@ -252,11 +258,11 @@ TEST_P(EmployeeScreen, Screenshots)
     type->addPeriods(periods);
     type->showWeekday(2);
     QApplication::processEvents();
-    type->grab().save(QDir(folder).filePath("schedule-periods.png"));
+    shoot(type, QStringLiteral("schedule-periods"));
     auto *tabWidget = child<QTabWidget>(type, "tabDefinicoes");
     tabWidget->setCurrentIndex(1);
     QApplication::processEvents();
-    type->grab().save(QDir(folder).filePath("schedule-rules.png"));
+    shoot(type, QStringLiteral("schedule-rules"));
     type->close();
 
     for (const auto &[code, name] : QList<std::pair<const char *, const char *>>{
@@ -270,13 +276,13 @@ TEST_P(EmployeeScreen, Screenshots)
     ScreenTest::type(child(exception, "txtFaltaUsar"), "1");
     ScreenTest::type(child(exception, "txtDescricao"), "Consulta médica");
     QApplication::processEvents();
-    exception->grab().save(QDir(folder).filePath("exception.png"));
+    shoot(exception, QStringLiteral("exception"));
     exception->close();
 
     auto *layout = new FrmTabTemplatesImpEmpregadosIns(Tables::Mode::New);
     layout->show();
     QApplication::processEvents();
-    layout->grab().save(QDir(folder).filePath("import-layout.png"));
+    shoot(layout, QStringLiteral("import-layout"));
     layout->close();
 
     // The lists in the main window (last: closing it leaves the company).
@@ -286,7 +292,7 @@ TEST_P(EmployeeScreen, Screenshots)
     main->runMenuItem(QStringLiteral("mnuTabEmpregados"));
     main->runMenuItem(QStringLiteral("mnuTabFaltas"));
     QApplication::processEvents();
-    main->grab().save(QDir(folder).filePath("main-lists.png"));
+    shoot(main, QStringLiteral("main-lists"));
     main->close();
 }
 
