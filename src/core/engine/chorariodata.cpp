@@ -62,7 +62,7 @@ void CHorarioData::ReenquadraMarcacoes(const QSqlDatabase &db, const QString &Em
         punch.Proveniencia = qint16(rows.value(6).toInt());
         CHorarioPeriodos *period = Periodos.EnquadraMarcacao(punch.DateRegisto);
         const int already = period ? perPeriod[period]++ : outside++;
-        punch.Tipo = already % 2 == 0 ? QStringLiteral("E") : QStringLiteral("S");
+        punch.Tipo = punchKindText(already % 2 == 0 ? PunchKind::Entry : PunchKind::Exit);
         placed.push_back({punch, period});
     }
 
@@ -128,7 +128,7 @@ CHorarioData &CHorarioDataCOL::add(const QString &Data, bool Excepcao,
     day->Data = Data;
     day->Excepcao = Excepcao;
     day->Periodos = std::move(Periodos);
-    day->ResultadoPeriodos = -1;
+    day->ResultadoPeriodos = ResultCode::NotEvaluated;
     return append(std::move(day), Key);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/attendancecodes.h"
 #include "engine/chorarioperiodos.h"
 #include "engine/cmovsponto.h"
 #include "engine/decimal4.h"
@@ -23,7 +24,7 @@ public:
     Decimal4 TotalHorasDia;
     Decimal4 HorasTrabDia;
     Decimal4 HorasExDia;
-    qint16 ResultadoPeriodos = -1;
+    ResultCode ResultadoPeriodos = ResultCode::NotEvaluated;
     bool Feriado = false;
     bool DiaDescanso = false;
     bool MeioDiaFerias = false;

@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kHourPrecision = 2;
 
-bool isTipo(const CMovsPonto &punch, QLatin1String tipo)
-{
-    return punch.Tipo == tipo;
-}
-
 // Minutes of an absence interval from its two times of day; one that crosses midnight is
 // counted as start to "23:59" plus "00:00" to end.
 qint64 minutosAusencia(const CMovsPonto &inicio, const CMovsPonto &fim)
@@ -55,21 +50,21 @@ Percurso percorre(const CMovsPontoCOL &marcacoes)
         if (anterior && anterior->Tipo == m.Tipo)
             p.repetido = true;
         anterior = &m;
-        if (isTipo(m, QLatin1String("E"))) {
+        if (m.is(PunchKind::Entry)) {
             ++p.entradas;
             if (!entrada)
                 entrada = &m;
-        } else if (isTipo(m, QLatin1String("S"))) {
+        } else if (m.is(PunchKind::Exit)) {
             ++p.saidas;
             if (entrada) {
                 p.minutos += EngineTime::minutesBetween(entrada->DateRegisto, m.DateRegisto);
                 p.pares.push_back({entrada, &m});
                 entrada = nullptr;
             }
-        } else if (isTipo(m, QLatin1String("FE"))) {
+        } else if (m.is(PunchKind::AbsenceStart)) {
             if (!inicioFalta)
                 inicioFalta = &m;
-        } else if (isTipo(m, QLatin1String("FS"))) {
+        } else if (m.is(PunchKind::AbsenceEnd)) {
             if (inicioFalta) {
                 p.ausencias.push_back({inicioFalta, &m});
                 p.regularizado = true;
@@ -99,13 +94,13 @@ Decimal4 CHorarioEmpregado::HorasEsperadas(const QString &Data) const
     return m_horasEspera[std::size_t(date.dayOfWeek() - 1)]; // Qt: Monday = 1
 }
 
-qint16 CHorarioEmpregado::codigoFlexivel(qint64 minutosTrabalhados) const
+ResultCode CHorarioEmpregado::codigoFlexivel(qint64 minutosTrabalhados) const
 {
     const Decimal4 devidos = m_numHorasDia.timesSixty();
     const Decimal4 feitos = minutos(minutosTrabalhados);
     if (feitos == devidos)
-        return 0;
-    return feitos < devidos ? 12 : 10;
+        return ResultCode::Fulfilled;
+    return feitos < devidos ? ResultCode::HoursNotMet : ResultCode::Overtime;
 }
 
 void CHorarioEmpregado::avaliaPeriodo(CHorarioPeriodos &periodo) const
@@ -113,29 +108,29 @@ void CHorarioEmpregado::avaliaPeriodo(CHorarioPeriodos &periodo) const
     const Decimal4 nominal = periodo.TotalHorasPeriodo.timesSixty(); // N, in minutes
     const Percurso p = percorre(periodo.Marcacoes);
     qint64 m = p.minutos;
-    qint16 code = -1;
+    ResultCode code = ResultCode::NotEvaluated;
     const bool flexivel = HorarioFlexivel == 1;
     const qint16 intervalo = periodo.IntervaloPermitido;
     const qint16 atraso = periodo.AtrasoPermitido;
 
     if (p.repetido)
-        code = 2;
+        code = ResultCode::InvalidPunches;
     if (p.entradas == 1 && p.saidas == 1 && minutos(m) > nominal)
         m -= intervalo;
     if (p.entradas != p.saidas)
-        code = 2;
+        code = ResultCode::InvalidPunches;
 
     // Late entry and short presence share this choice.
-    const auto aVerificar = [&]() -> qint16 {
+    const auto aVerificar = [&]() -> ResultCode {
         if (p.regularizado)
-            return 8;
+            return ResultCode::Regularised;
         if (!flexivel || CumpreHorario == 1)
-            return 3;
+            return ResultCode::ToCheck;
         return codigoFlexivel(m);
     };
 
     if (minutos(m) < nominal - minutos(intervalo) - minutos(atraso)) {
-        if (code == -1)
+        if (code == ResultCode::NotEvaluated)
             code = aVerificar();
     } else {
         // First entry and last exit in the punches' order (date and time), not by comparing
@@ -143,42 +138,41 @@ void CHorarioEmpregado::avaliaPeriodo(CHorarioPeriodos &periodo) const
         const CMovsPonto *primeiraEntrada = nullptr;
         const CMovsPonto *ultimaSaida = nullptr;
         for (const CMovsPonto &punch : periodo.Marcacoes) {
-            if (isTipo(punch, QLatin1String("E")) && !primeiraEntrada)
+            if (punch.is(PunchKind::Entry) && !primeiraEntrada)
                 primeiraEntrada = &punch;
-            if (isTipo(punch, QLatin1String("S")))
+            if (punch.is(PunchKind::Exit))
                 ultimaSaida = &punch;
         }
-        if (code == -1 && primeiraEntrada
-            && EngineTime::minutesBetween(periodo.DateIniPeriodo, primeiraEntrada->DateRegisto)
-                   > atraso)
+        if (code == ResultCode::NotEvaluated && primeiraEntrada &&
+            EngineTime::minutesBetween(periodo.DateIniPeriodo, primeiraEntrada->DateRegisto) >
+                atraso)
             code = aVerificar();
-        if (code == -1 && ultimaSaida
-            && EngineTime::minutesBetween(ultimaSaida->DateRegisto, periodo.DateFimPeriodo)
-                   > atraso) {
+        if (code == ResultCode::NotEvaluated && ultimaSaida &&
+            EngineTime::minutesBetween(ultimaSaida->DateRegisto, periodo.DateFimPeriodo) > atraso) {
             if (p.regularizado)
-                code = 8;
+                code = ResultCode::Regularised;
             else if (flexivel ? CumpreHorario == 1 : ToleranciaSaida == 0)
-                code = 3;
+                code = ResultCode::ToCheck;
         }
-        if (code == -1) {
+        if (code == ResultCode::NotEvaluated) {
             if (intervalo < 1) {
                 if (p.pares.size() > 1)
-                    code = p.regularizado ? 8 : 3;
+                    code = p.regularizado ? ResultCode::Regularised : ResultCode::ToCheck;
             } else {
                 qint64 pausas = 0;
                 for (std::size_t i = 1; i < p.pares.size(); ++i)
                     pausas += EngineTime::minutesBetween(p.pares[i - 1].fim->DateRegisto,
                                                          p.pares[i].inicio->DateRegisto);
                 if (pausas > intervalo && !p.regularizado)
-                    code = 12;
+                    code = ResultCode::HoursNotMet;
             }
         }
         if (p.regularizado)
-            code = 8;
-        else if (code == -1)
-            code = minutos(m) > nominal ? 10 : 0;
-        if (p.regularizado && code == 2)
-            code = 8;
+            code = ResultCode::Regularised;
+        else if (code == ResultCode::NotEvaluated)
+            code = minutos(m) > nominal ? ResultCode::Overtime : ResultCode::Fulfilled;
+        if (p.regularizado && code == ResultCode::InvalidPunches)
+            code = ResultCode::Regularised;
     }
 
     for (const Par &falta : p.ausencias)
@@ -197,10 +191,10 @@ Decimal4 horasExtra(const CMovsPontoCOL &marcacoes)
     qint64 total = 0;
     const CMovsPonto *entrada = nullptr;
     for (const CMovsPonto &m : marcacoes) {
-        if (isTipo(m, QLatin1String("E"))) {
+        if (m.is(PunchKind::Entry)) {
             if (!entrada)
                 entrada = &m;
-        } else if (isTipo(m, QLatin1String("S")) && entrada) {
+        } else if (m.is(PunchKind::Exit) && entrada) {
             total += EDiv::DataToMinutes(m.Hora) - EDiv::DataToMinutes(entrada->Hora);
             entrada = nullptr;
         }
@@ -218,7 +212,7 @@ void CHorarioEmpregado::SetResultadosData(const QString &Data)
     CHorarioPeriodosCOL &periodos = day->Periodos;
     const int n = periodos.Count();
     if (n == 0)
-        day->ResultadoPeriodos = -1;
+        day->ResultadoPeriodos = ResultCode::NotEvaluated;
 
     const auto valorPeloIntervalo = [this](const CHorarioPeriodos &p) {
         qint64 m = EngineTime::minutesBetween(p.DateIniPeriodo, p.DateFimPeriodo);
@@ -251,17 +245,17 @@ void CHorarioEmpregado::SetResultadosData(const QString &Data)
             bool coberto = false;
             if (i >= 2) {
                 const CHorarioPeriodos &anterior = periodos.Item(i - 1);
-                coberto = anterior.HorasTrabPeriodo > anterior.TotalHorasPeriodo
-                          && anterior.Marcacoes.Count() > 0
-                          && anterior.Marcacoes.last().Tipo == QLatin1String("S")
-                          && QString::compare(anterior.Marcacoes.last().Hora, p.HoraFim) >= 0;
+                coberto = anterior.HorasTrabPeriodo > anterior.TotalHorasPeriodo &&
+                          anterior.Marcacoes.Count() > 0 &&
+                          anterior.Marcacoes.last().is(PunchKind::Exit) &&
+                          QString::compare(anterior.Marcacoes.last().Hora, p.HoraFim) >= 0;
             }
             if (coberto)
-                p.Resultado = 0;
-            else if (day->ResultadoPeriodos == 8)
-                p.Resultado = 8;
+                p.Resultado = ResultCode::Fulfilled;
+            else if (day->ResultadoPeriodos == ResultCode::Regularised)
+                p.Resultado = ResultCode::Regularised;
             else if (!day->Feriado)
-                p.Resultado = 1;
+                p.Resultado = ResultCode::Absent;
         }
         w += p.HorasTrabPeriodo;
     }
@@ -314,18 +308,21 @@ void CHorarioEmpregado::SetResultadosData(const QString &Data)
         if (iguais) {
             day->ResultadoPeriodos = periodos.Item(1).Resultado;
         } else {
-            qint16 code = -1;
+            // The first period with something to say gives the day's code; otherwise the day
+            // is fulfilled, with overtime when any period had it.
+            ResultCode code = ResultCode::NotEvaluated;
             bool extra = false;
             for (const CHorarioPeriodos &p : periodos) {
-                if ((p.Resultado >= 1 && p.Resultado <= 9) || p.Resultado >= 11) {
+                if (p.Resultado != ResultCode::NotEvaluated &&
+                    p.Resultado != ResultCode::Fulfilled && p.Resultado != ResultCode::Overtime) {
                     code = p.Resultado;
                     break;
                 }
-                if (p.Resultado == 10)
+                if (p.Resultado == ResultCode::Overtime)
                     extra = true;
             }
-            if (code == -1)
-                code = extra ? 10 : 0;
+            if (code == ResultCode::NotEvaluated)
+                code = extra ? ResultCode::Overtime : ResultCode::Fulfilled;
             day->ResultadoPeriodos = code;
         }
     }
@@ -620,7 +617,7 @@ void CHorarioEmpregado::ligaMarcacoes(
                 day->Falta_Descricao = f.Descricao;
                 day->Falta_ContaServicoEfectivo = f.RPServicoEfectivo;
                 day->Falta_DesgasteBonus = f.FaltaDesgasteBonus;
-                day->ResultadoPeriodos = 8;
+                day->ResultadoPeriodos = ResultCode::Regularised;
             }
             continue;
         }
@@ -643,16 +640,16 @@ void CHorarioEmpregado::ligaMarcacoes(
                 const QDateTime de = std::max(inicio, p.DateIniPeriodo);
                 const QDateTime ate = std::min(fim, p.DateFimPeriodo);
                 CMovsPonto &fe = p.Marcacoes.add(
-                    de, EngineTime::timeText(de), QStringLiteral("FE"), QStringLiteral("Falta"),
-                    f.NumRegisto, EngineTime::dateText(de), false, 0, f.Falta_Codigo, f.Descricao,
-                    f.RPServicoEfectivo, f.FaltaDesgasteBonus);
+                    de, EngineTime::timeText(de), punchKindText(PunchKind::AbsenceStart),
+                    QStringLiteral("Falta"), f.NumRegisto, EngineTime::dateText(de), false, 0,
+                    f.Falta_Codigo, f.Descricao, f.RPServicoEfectivo, f.FaltaDesgasteBonus);
                 fe.DateSort = de.addSecs(1);
                 CMovsPonto &fs = p.Marcacoes.add(
-                    ate, EngineTime::timeText(ate), QStringLiteral("FS"), QStringLiteral("Falta"),
-                    f.NumRegisto, EngineTime::dateText(ate), false, 0, f.Falta_Codigo,
-                    f.Descricao, f.RPServicoEfectivo, f.FaltaDesgasteBonus);
+                    ate, EngineTime::timeText(ate), punchKindText(PunchKind::AbsenceEnd),
+                    QStringLiteral("Falta"), f.NumRegisto, EngineTime::dateText(ate), false, 0,
+                    f.Falta_Codigo, f.Descricao, f.RPServicoEfectivo, f.FaltaDesgasteBonus);
                 fs.DateSort = ate.addSecs(-1);
-                p.Resultado = 8;
+                p.Resultado = ResultCode::Regularised;
             }
         }
     }
@@ -667,7 +664,7 @@ void CHorarioEmpregado::marcaFeriados(const HorarioFonte &fonte)
     for (CHorarioData &day : Horario) {
         if (fonte.feriados.contains(EngineTime::parseDate(day.Data))) {
             day.Feriado = true;
-            day.ResultadoPeriodos = -1;
+            day.ResultadoPeriodos = ResultCode::NotEvaluated;
         }
     }
 }
@@ -686,10 +683,10 @@ HorarioEscrita CHorarioEmpregado::bonusDoMes()
         if (!day.Falta_Codigo.isEmpty())
             houveFaltas = true;
         for (const CHorarioPeriodos &p : day.Periodos) {
-            if (p.Resultado == 1)
+            if (p.Resultado == ResultCode::Absent)
                 houveFaltas = true;
             for (const CMovsPonto &m : p.Marcacoes)
-                if (isTipo(m, QLatin1String("FE")))
+                if (m.is(PunchKind::AbsenceStart))
                     houveFaltas = true;
         }
         if (BonusPrincipioMes == 1) {
@@ -743,9 +740,9 @@ void CHorarioEmpregado::verificaHorasFlexiveis()
     const auto util = [](const CHorarioData &day) { return !day.DiaDescanso && !day.Feriado; };
     if (CumpreHorasDia == 1) {
         for (CHorarioData &day : Horario)
-            if (util(day) && day.ResultadoPeriodos != 8 && !day.HorasTrabDia.isZero()
-                && day.HorasTrabDia < day.TotalHorasDia)
-                day.ResultadoPeriodos = 12;
+            if (util(day) && day.ResultadoPeriodos != ResultCode::Regularised &&
+                !day.HorasTrabDia.isZero() && day.HorasTrabDia < day.TotalHorasDia)
+                day.ResultadoPeriodos = ResultCode::HoursNotMet;
     }
     if (CumpreHorasSemana == 1) {
         std::vector<CHorarioData *> semana;
@@ -755,14 +752,15 @@ void CHorarioEmpregado::verificaHorasFlexiveis()
             CHorarioData &day = Horario.Item(i);
             semana.push_back(&day);
             feitas += day.HorasTrabDia;
-            if (!day.Periodos.isEmpty() && util(day) && day.ResultadoPeriodos != 6)
+            if (!day.Periodos.isEmpty() && util(day))
                 exigidas += std::min(day.TotalHorasDia, m_numHorasDia);
             const bool domingo = EngineTime::parseDate(day.Data).dayOfWeek() == Qt::Sunday;
             if (domingo || i == n) {
                 if (feitas < exigidas)
                     for (CHorarioData *d : semana)
-                        if (util(*d) && (d->ResultadoPeriodos == 0 || d->ResultadoPeriodos == 10))
-                            d->ResultadoPeriodos = 11;
+                        if (util(*d) && (d->ResultadoPeriodos == ResultCode::Fulfilled ||
+                                         d->ResultadoPeriodos == ResultCode::Overtime))
+                            d->ResultadoPeriodos = ResultCode::WeekNotMet;
                 semana.clear();
                 feitas = {};
                 exigidas = {};
@@ -772,7 +770,7 @@ void CHorarioEmpregado::verificaHorasFlexiveis()
     if (CumpreHorasMes == 1 && TotalHorasTrabalhadas < TotalHorasTrabalhaveis) {
         for (CHorarioData &day : Horario)
             if (util(day) && !day.Periodos.isEmpty())
-                day.ResultadoPeriodos = 12;
+                day.ResultadoPeriodos = ResultCode::HoursNotMet;
     }
 }
 
@@ -783,10 +781,10 @@ void CHorarioEmpregado::calculaPontualidade()
     for (const CHorarioData &day : Horario) {
         for (const CHorarioPeriodos &p : day.Periodos) {
             ++periodos;
-            if (p.Resultado != 0 || p.Marcacoes.isEmpty())
+            if (p.Resultado != ResultCode::Fulfilled || p.Marcacoes.isEmpty())
                 continue;
             const CMovsPonto &primeira = p.Marcacoes.first();
-            if (!isTipo(primeira, QLatin1String("E")))
+            if (!primeira.is(PunchKind::Entry))
                 continue;
             const int cmp = QString::compare(primeira.Hora, p.HoraIni);
             if (cmp < 0)
@@ -815,8 +813,8 @@ std::vector<HorarioEscrita::Ausencia> CHorarioEmpregado::ausenciasEntreMarcacoes
             for (const CMovsPonto &m : marcacoes) {
                 if (!m.isPunch())
                     continue;
-                if (anterior && isTipo(*anterior, QLatin1String("S"))
-                    && isTipo(m, QLatin1String("E")) && m.DateRegisto > anterior->DateRegisto)
+                if (anterior && anterior->is(PunchKind::Exit) && m.is(PunchKind::Entry) &&
+                    m.DateRegisto > anterior->DateRegisto)
                     result.push_back({QString::number(dia.year()), dia.month(), anterior->Data,
                                       m.Data, anterior->Hora, m.Hora});
                 anterior = &m;
@@ -847,11 +845,11 @@ void CHorarioEmpregado::constroiMapa(int opcoes)
             std::vector<Par> pares;
             const CMovsPonto *entrada = nullptr;
             for (const CMovsPonto &m : day.MarcacoesExtra) {
-                if (isTipo(m, QLatin1String("E"))) {
+                if (m.is(PunchKind::Entry)) {
                     if (entrada)
                         pares.push_back({entrada, nullptr});
                     entrada = &m;
-                } else if (isTipo(m, QLatin1String("S"))) {
+                } else if (m.is(PunchKind::Exit)) {
                     pares.push_back({entrada, &m});
                     entrada = nullptr;
                 }
@@ -894,7 +892,7 @@ void CHorarioEmpregado::constroiMapa(int opcoes)
             cell.SaidaForcada = saida && saida->Forcado;
             cell.ParaEncher = !entrada || !saida;
             for (const CMovsPonto &m : p.Marcacoes) {
-                if (isTipo(m, QLatin1String("FE"))) {
+                if (m.is(PunchKind::AbsenceStart)) {
                     cell.Falta = true;
                     cell.Falta_Codigo = m.Falta_Codigo;
                     cell.Falta_Descricao = m.Falta_Descricao;

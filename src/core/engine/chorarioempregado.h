@@ -95,7 +95,7 @@ private:
     void constroiMapa(int opcoes);
 
     void avaliaPeriodo(CHorarioPeriodos &periodo) const;
-    qint16 codigoFlexivel(qint64 minutos) const;
+    ResultCode codigoFlexivel(qint64 minutos) const;
 
     Decimal4 m_numHorasDia, m_numHorasSemana;
     qint16 m_intervaloMinPeriodos = 0, m_usaHorasEsperadas = 0, m_horasExContaBalanco = 0;

@@ -4,7 +4,7 @@ namespace Zv {
 
 CHorarioDtMapa &CHorarioDtMapaCOL::add(const QString &Data, const QString &HoraEntrada,
                                        const QString &HoraSaida, const QString &DescEntrada,
-                                       const QString &DescSaida, qint16 ResultadoData,
+                                       const QString &DescSaida, ResultCode ResultadoData,
                                        const QString &Key)
 {
     auto cell = std::make_unique<CHorarioDtMapa>();

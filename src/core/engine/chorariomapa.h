@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/attendancecodes.h"
 #include "engine/keyedcollection.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ public:
     QString HoraSaida;
     QString DescEntrada;
     QString DescSaida;
-    qint16 ResultadoData = -1;
+    ResultCode ResultadoData = ResultCode::NotEvaluated;
     bool Feriado = false;
     bool DiaDescanso = false;
     bool EntradaForcada = false;
@@ -31,7 +32,7 @@ class CHorarioDtMapaCOL : public KeyedCollection<CHorarioDtMapa>
 public:
     CHorarioDtMapa &add(const QString &Data, const QString &HoraEntrada, const QString &HoraSaida,
                         const QString &DescEntrada, const QString &DescSaida,
-                        qint16 ResultadoData, const QString &Key = {});
+                        ResultCode ResultadoData, const QString &Key = {});
     CHorarioDtMapa *FindData(const QString &Data) const;
     void Sort(); // ascending by Data
 };

@@ -13,7 +13,7 @@ const CMovsPonto *CHorarioPeriodos::PrimeiraEntrada() const
     const CMovsPonto *found = nullptr;
     QString best = QStringLiteral("99:99");
     for (const CMovsPonto &punch : Marcacoes) {
-        if (punch.Tipo == QLatin1String("E") && QString::compare(punch.Hora, best) < 0) {
+        if (punch.is(PunchKind::Entry) && QString::compare(punch.Hora, best) < 0) {
             best = punch.Hora;
             found = &punch;
         }
@@ -26,7 +26,7 @@ const CMovsPonto *CHorarioPeriodos::UltimaSaida() const
     const CMovsPonto *found = nullptr;
     QString best = QStringLiteral("00:00");
     for (const CMovsPonto &punch : Marcacoes) {
-        if (punch.Tipo == QLatin1String("S") && QString::compare(punch.Hora, best) > 0) {
+        if (punch.is(PunchKind::Exit) && QString::compare(punch.Hora, best) > 0) {
             best = punch.Hora;
             found = &punch;
         }
@@ -51,7 +51,7 @@ CHorarioPeriodos &CHorarioPeriodosCOL::add(const QString &Data, const QString &H
     period->DescPeriodo = DescPeriodo;
     period->AtrasoPermitido = AtrasoPermitido;
     period->IntervaloPermitido = IntervaloPermitido;
-    period->Resultado = -1;
+    period->Resultado = ResultCode::NotEvaluated;
     const qint64 minutes =
         EngineTime::minutesBetween(period->DateIniPeriodo, period->DateFimPeriodo);
     Decimal4 worth = Decimal4::fromMinutes(minutes).rounded(kHourPrecision);

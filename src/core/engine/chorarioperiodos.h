@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/attendancecodes.h"
 #include "engine/cmovsponto.h"
 #include "engine/decimal4.h"
 #include "engine/keyedcollection.h"
@@ -19,7 +20,7 @@ public:
     Decimal4 TotalHorasPeriodo;
     qint16 IntervaloPermitido = 0;
     qint16 AtrasoPermitido = 0;
-    qint16 Resultado = -1;
+    ResultCode Resultado = ResultCode::NotEvaluated;
     CMovsPontoCOL Marcacoes;
     QString DescPeriodo;
     QString HoraFim;

@@ -16,8 +16,8 @@ QString sortKey(const CMovsPonto &punch, QLatin1String seconds)
 
 bool CMovsPonto::isAbsenceBoundary() const
 {
-    return Tipo.compare(QLatin1String("FE"), Qt::CaseInsensitive) == 0
-           || Tipo.compare(QLatin1String("FS"), Qt::CaseInsensitive) == 0;
+    return Tipo.compare(punchKindText(PunchKind::AbsenceStart), Qt::CaseInsensitive) == 0 ||
+           Tipo.compare(punchKindText(PunchKind::AbsenceEnd), Qt::CaseInsensitive) == 0;
 }
 
 CMovsPonto &CMovsPontoCOL::add(const QDateTime &DateRegisto, const QString &Hora,
@@ -74,11 +74,15 @@ void CMovsPontoCOL::Sort(bool &HaForcados)
         const int n = Count();
         for (int i = 1; i <= n; ++i) {
             CMovsPonto &punch = Item(i);
-            if (punch.Tipo.compare(QLatin1String("FE"), Qt::CaseInsensitive) == 0 && i < n) {
+            if (punch.Tipo.compare(punchKindText(PunchKind::AbsenceStart), Qt::CaseInsensitive) ==
+                    0 &&
+                i < n) {
                 const CMovsPonto &next = Item(i + 1);
                 if (!next.isAbsenceBoundary() && next.Hora == punch.Hora)
                     punch.SortString = sortKey(punch, QLatin1String(":59 "));
-            } else if (punch.Tipo.compare(QLatin1String("FS"), Qt::CaseInsensitive) == 0 && i > 1) {
+            } else if (punch.Tipo.compare(punchKindText(PunchKind::AbsenceEnd),
+                                          Qt::CaseInsensitive) == 0 &&
+                       i > 1) {
                 const CMovsPonto &previous = Item(i - 1);
                 if (!previous.isAbsenceBoundary() && previous.Hora == punch.Hora)
                     punch.SortString = sortKey(punch, QLatin1String(":00 "));

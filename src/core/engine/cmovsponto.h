@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/attendancecodes.h"
 #include "engine/keyedcollection.h"
 
 #include <QDateTime>
@@ -28,7 +29,8 @@ public:
     QString Falta_ContaServicoEfectivo; // the absence type's RPServicoEfectivo, as text
     qint16 Falta_DesgasteBonus = 0;
 
-    bool isPunch() const { return Tipo == QLatin1String("E") || Tipo == QLatin1String("S"); }
+    bool is(PunchKind kind) const { return Tipo == punchKindText(kind); }
+    bool isPunch() const { return is(PunchKind::Entry) || is(PunchKind::Exit); }
     bool isAbsenceBoundary() const;
     bool contaServicoEfectivo() const { return Falta_ContaServicoEfectivo.trimmed().toInt() == 1; }
 };

@@ -123,7 +123,7 @@ QByteArray toJson(const CHorarioEmpregado &e)
         w.key("Data");
         w.string(d.Data);
         w.key("ResultadoPeriodos");
-        w.number(d.ResultadoPeriodos);
+        w.number(qint64(d.ResultadoPeriodos));
         w.key("TotalHorasDia");
         w.number(d.TotalHorasDia);
         w.key("HorasTrabDia");
@@ -159,7 +159,7 @@ QByteArray toJson(const CHorarioEmpregado &e)
             w.key("IntervaloPermitido");
             w.number(p.IntervaloPermitido);
             w.key("Resultado");
-            w.number(p.Resultado);
+            w.number(qint64(p.Resultado));
             w.key("TotalHorasPeriodo");
             w.number(p.TotalHorasPeriodo);
             w.key("HorasTrabPeriodo");

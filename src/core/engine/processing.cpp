@@ -21,9 +21,6 @@ using EngineTime::dateText;
 using EngineTime::parseDate;
 using EngineTime::timeText;
 
-const QString kE = QStringLiteral("E");
-const QString kS = QStringLiteral("S");
-
 // The instants a line covers; a whole day runs from its first minute to the next day's.
 struct Janela
 {
@@ -316,7 +313,7 @@ std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contex
             continue;
         bool todosFaltados = true;
         for (const CHorarioPeriodos &p : day.Periodos)
-            todosFaltados = todosFaltados && p.Resultado == 1;
+            todosFaltados = todosFaltados && p.Resultado == ResultCode::Absent;
         if (todosFaltados && semMarcacoes(day)) {
             // A whole missed day is one line, unless a timed exception or a stored record meets
             // it: then each period is proposed on its own and cut as any stretch is.
@@ -329,21 +326,22 @@ std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contex
         for (const CHorarioPeriodos &p : day.Periodos) {
             const auto ms = marcacoes(p.Marcacoes);
             // Missed: no punch at all (a period regularised in part proposes the rest).
-            if (p.Resultado == 1 || (ms.empty() && p.Resultado == 8)) {
+            if (p.Resultado == ResultCode::Absent ||
+                (ms.empty() && p.Resultado == ResultCode::Regularised)) {
                 propoe(Origem::Periodo, p.DateIniPeriodo, p.DateFimPeriodo);
                 continue;
             }
             if (ms.empty())
                 continue;
             const CMovsPonto *primeira = ms.front();
-            if (primeira->Tipo == kE
-                && EngineTime::minutesBetween(p.DateIniPeriodo, primeira->DateRegisto)
-                       > p.AtrasoPermitido)
+            if (primeira->is(PunchKind::Entry) &&
+                EngineTime::minutesBetween(p.DateIniPeriodo, primeira->DateRegisto) >
+                    p.AtrasoPermitido)
                 propoe(Origem::Atraso, p.DateIniPeriodo, primeira->DateRegisto);
             const CMovsPonto *ultima = ms.back();
-            if (e.ToleranciaSaida == 0 && ultima->Tipo == kS
-                && EngineTime::minutesBetween(ultima->DateRegisto, p.DateFimPeriodo)
-                       > p.AtrasoPermitido)
+            if (e.ToleranciaSaida == 0 && ultima->is(PunchKind::Exit) &&
+                EngineTime::minutesBetween(ultima->DateRegisto, p.DateFimPeriodo) >
+                    p.AtrasoPermitido)
                 propoe(Origem::Saida, ultima->DateRegisto, p.DateFimPeriodo);
             // Time away between an exit and the next entry, beyond the permitted break, when
             // the schedule type has it justified (under presence control the load writes it).
@@ -351,7 +349,7 @@ std::vector<LinhaFalta> propostasFaltas(const CHorarioEmpregado &e, const Contex
                 std::vector<std::pair<const CMovsPonto *, const CMovsPonto *>> lacunas;
                 qint64 total = 0;
                 for (std::size_t i = 1; i < ms.size(); ++i)
-                    if (ms[i - 1]->Tipo == kS && ms[i]->Tipo == kE) {
+                    if (ms[i - 1]->is(PunchKind::Exit) && ms[i]->is(PunchKind::Entry)) {
                         lacunas.emplace_back(ms[i - 1], ms[i]);
                         total += EngineTime::minutesBetween(ms[i - 1]->DateRegisto,
                                                             ms[i]->DateRegisto);
@@ -392,23 +390,23 @@ std::vector<LinhaHorasExtra> propostasHorasExtra(const CHorarioEmpregado &e, con
     for (const CHorarioData &day : e.Horario) {
         const CMovsPonto *entrada = nullptr;
         for (const CMovsPonto *m : marcacoes(day.MarcacoesExtra)) {
-            if (m->Tipo == kE && !entrada)
+            if (m->is(PunchKind::Entry) && !entrada)
                 entrada = m;
-            else if (m->Tipo == kS && entrada) {
+            else if (m->is(PunchKind::Exit) && entrada) {
                 propoe(day, entrada->DateRegisto, m->DateRegisto);
                 entrada = nullptr;
             }
         }
         for (const CHorarioPeriodos &p : day.Periodos) {
-            if (p.Resultado != 10)
+            if (p.Resultado != ResultCode::Overtime)
                 continue;
             const auto ms = marcacoes(p.Marcacoes);
-            const auto primeira = std::find_if(ms.begin(), ms.end(),
-                                               [](const CMovsPonto *m) { return m->Tipo == kE; });
+            const auto primeira = std::find_if(
+                ms.begin(), ms.end(), [](const CMovsPonto *m) { return m->is(PunchKind::Entry); });
             if (primeira != ms.end() && (*primeira)->DateRegisto < p.DateIniPeriodo)
                 propoe(day, (*primeira)->DateRegisto, p.DateIniPeriodo);
-            const auto ultima = std::find_if(ms.rbegin(), ms.rend(),
-                                             [](const CMovsPonto *m) { return m->Tipo == kS; });
+            const auto ultima = std::find_if(
+                ms.rbegin(), ms.rend(), [](const CMovsPonto *m) { return m->is(PunchKind::Exit); });
             if (ultima != ms.rend() && (*ultima)->DateRegisto > p.DateFimPeriodo)
                 propoe(day, p.DateFimPeriodo, (*ultima)->DateRegisto);
         }

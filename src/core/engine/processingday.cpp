@@ -15,13 +15,6 @@
 
 namespace Zv::Processing {
 
-namespace {
-
-const QString kE = QStringLiteral("E");
-const QString kS = QStringLiteral("S");
-
-} // namespace
-
 std::vector<const CMovsPonto *> marcacoes(const CMovsPontoCOL &col)
 {
     std::vector<const CMovsPonto *> v;
@@ -83,22 +76,31 @@ QString textoIcone(const QString &icone)
     return {};
 }
 
-QString iconeResultado(int codigo, bool semMarcacoes)
+QString iconeResultado(ResultCode codigo, bool semMarcacoes)
 {
     switch (codigo) {
-    case -1: return {};
-    case 0: return QStringLiteral("Ok");
-    case 1: return semMarcacoes ? QStringLiteral("Stop") : QStringLiteral("Check");
-    case 2: return QStringLiteral("Invalido");
-    case 8: return QStringLiteral("Regularizado");
-    case 10: return QStringLiteral("Ok_Extra");
-    default: break;
+    case ResultCode::NotEvaluated:
+        return {};
+    case ResultCode::Fulfilled:
+        return QStringLiteral("Ok");
+    case ResultCode::Absent:
+        return semMarcacoes ? QStringLiteral("Stop") : QStringLiteral("Check");
+    case ResultCode::InvalidPunches:
+        return QStringLiteral("Invalido");
+    case ResultCode::Regularised:
+        return QStringLiteral("Regularizado");
+    case ResultCode::Overtime:
+        return QStringLiteral("Ok_Extra");
+    case ResultCode::ToCheck:
+    case ResultCode::WeekNotMet:
+    case ResultCode::HoursNotMet:
+        break;
     }
-    // 3, 11 and 12 are to be checked; so is anything the table does not name.
+    // To be checked; so is anything the table does not name.
     return QStringLiteral("Check");
 }
 
-QString textoResultado(int codigo)
+QString textoResultado(ResultCode codigo)
 {
     return textoIcone(iconeResultado(codigo, true));
 }
@@ -176,14 +178,14 @@ std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e, const QD
         result.push_back({e.Empregado, e.Nome, data, hora, tipo, horaFim});
     };
     for (const CHorarioData &day : e.Horario) {
-        const int code = day.ResultadoPeriodos;
-        if (code == 6 || code == 7 || code == 8 || diaPorVir(day, hoje))
+        const ResultCode code = day.ResultadoPeriodos;
+        if (code == ResultCode::Regularised || diaPorVir(day, hoje))
             continue;
         if (e.ControladoPresencas == 0 && (day.Feriado || day.DiaDescanso))
             continue;
         if (day.Feriado || day.DiaDescanso || day.Periodos.isEmpty()) {
             // Under presence control a punched rest day or holiday still shows its punches.
-        } else if (code == 1) {
+        } else if (code == ResultCode::Absent) {
             // A working day missed entirely.
             if (semMarcacoes(day))
                 linha(day.Data, day.Periodos.first().HoraIni, 4, day.Periodos.last().HoraFim);
@@ -191,23 +193,24 @@ std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e, const QD
             for (const CHorarioPeriodos &p : day.Periodos) {
                 const auto ms = marcacoes(p.Marcacoes);
                 if (ms.empty()) {
-                    if (p.Resultado != 0 && p.Resultado != 8)
+                    if (p.Resultado != ResultCode::Fulfilled &&
+                        p.Resultado != ResultCode::Regularised)
                         linha(day.Data, p.HoraIni, 1, p.HoraFim);
                     continue;
                 }
-                if (ms.front()->Tipo == kE
-                    && EngineTime::minutesBetween(p.DateIniPeriodo, ms.front()->DateRegisto)
-                           > p.AtrasoPermitido)
+                if (ms.front()->is(PunchKind::Entry) &&
+                    EngineTime::minutesBetween(p.DateIniPeriodo, ms.front()->DateRegisto) >
+                        p.AtrasoPermitido)
                     linha(day.Data, ms.front()->Hora, 2, p.HoraIni);
-                if (e.ToleranciaSaida == 0 && ms.back()->Tipo == kS
-                    && EngineTime::minutesBetween(ms.back()->DateRegisto, p.DateFimPeriodo)
-                           > p.AtrasoPermitido)
+                if (e.ToleranciaSaida == 0 && ms.back()->is(PunchKind::Exit) &&
+                    EngineTime::minutesBetween(ms.back()->DateRegisto, p.DateFimPeriodo) >
+                        p.AtrasoPermitido)
                     linha(day.Data, ms.back()->Hora, 3, p.HoraFim);
                 // Punches that do not run entry, exit, entry, exit… or breaks beyond the
                 // permitted one.
                 const CMovsPonto *falha = nullptr;
                 for (std::size_t i = 0; i < ms.size() && !falha; ++i)
-                    if (ms[i]->Tipo != (i % 2 == 0 ? kE : kS))
+                    if (!ms[i]->is(i % 2 == 0 ? PunchKind::Entry : PunchKind::Exit))
                         falha = ms[i];
                 if (!falha && ms.size() % 2 != 0)
                     falha = ms.back();

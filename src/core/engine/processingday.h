@@ -31,13 +31,14 @@ bool diaPorVir(const CHorarioData &day, const QDate &hoje);
 // "Ferias", "Faltas", "Regularizado" or "Ok_Extra".
 // A day after hoje (when given) still to come shows no icon (empty name).
 QString iconeDia(const CHorarioData &day, const QDate &hoje = {});
-// The icon of a result code (a day's or a period's); empty for -1 (not evaluated).
-QString iconeResultado(int codigo, bool semMarcacoes);
+// The icon of a result code (a day's or a period's); empty when not evaluated.
+QString iconeResultado(ResultCode codigo, bool semMarcacoes);
 // The legend of the icons, in its order: icon name and the words it stands for.
 const std::vector<std::pair<QString, QString>> &legendaIcones();
 QString textoIcone(const QString &icone);
-// The words of a result code, the same as the legend's for the code's icon; empty for -1.
-QString textoResultado(int codigo);
+// The words of a result code, the same as the legend's for the code's icon; empty when not
+// evaluated.
+QString textoResultado(ResultCode codigo);
 // The names of the ten images of an icon style, in the Configura order.
 const QStringList &nomesIcones();
 

@@ -40,8 +40,8 @@ QString proximoMovimento(const CHorarioData &day)
         return a->DateRegisto != b->DateRegisto ? a->DateRegisto < b->DateRegisto
                                                 : a->NumRegisto < b->NumRegisto;
     });
-    return ultima != ms.end() && (*ultima)->Tipo == QLatin1String("E") ? QStringLiteral("S")
-                                                                       : QStringLiteral("E");
+    const bool saida = ultima != ms.end() && (*ultima)->is(PunchKind::Entry);
+    return punchKindText(saida ? PunchKind::Exit : PunchKind::Entry);
 }
 
 namespace {
@@ -78,7 +78,7 @@ qint64 adicionaMarcacao(const QSqlDatabase &db, const QString &empregado, const 
     Clock::GetHorarioMarcacao(db, empregado, data, hora, entraSai, 0, a.context);
     a.EntraSai = entraSai;
     a.DescManual = descricao;
-    a.Proveniencia = 0; // "Manual"
+    a.Proveniencia = int(PunchOrigin::Manual);
     a.Utilizador = utilizadorActual();
     const Clock::MarcacaoResult r = Clock::InsertMarcacao(db, a, Clock::workstationName());
     gravaDescricao(db, r.NumRegisto, descricao);

@@ -19,7 +19,7 @@ bool CheckIntervaloEntrePeriodos(const CHorarioData &dia, const QString &Hora,
         if (i == n || periodo.Marcacoes.isEmpty())
             return true;
         const CMovsPonto &ultima = periodo.Marcacoes.last();
-        if (ultima.Tipo != QLatin1String("S"))
+        if (!ultima.is(PunchKind::Exit))
             return true;
         int minutos = EDiv::DataToMinutes(Hora) - EDiv::DataToMinutes(ultima.Hora);
         if (minutos < 0)

@@ -273,7 +273,7 @@ TEST(DayResults, FlexibleWeeklyDailyAndMonthlyChecks)
     const auto codes = [](const CHorarioEmpregado &e) {
         QStringList out;
         for (const CHorarioData &d : e.Horario)
-            out << QString::number(d.ResultadoPeriodos);
+            out << QString::number(int(d.ResultadoPeriodos));
         return out.join(' ');
     };
     // Friday is short (an hour less than its 8): the period itself flags the shortfall.

@@ -230,8 +230,10 @@ TEST(MapModel, ColumnsIndexedAndSorted)
               15);
 
     CHorarioDtMapaCOL cells;
-    cells.add(QStringLiteral("2024-03-12"), QStringLiteral("08:00"), {}, {}, {}, 0);
-    cells.add(QStringLiteral("2024-03-11"), QStringLiteral("08:01"), QStringLiteral("12:00"), {}, {}, 3);
+    cells.add(QStringLiteral("2024-03-12"), QStringLiteral("08:00"), {}, {}, {},
+              ResultCode::Fulfilled);
+    cells.add(QStringLiteral("2024-03-11"), QStringLiteral("08:01"), QStringLiteral("12:00"), {},
+              {}, ResultCode::ToCheck);
     cells.Sort();
     EXPECT_EQ(cells.Item(1).Data, "2024-03-11");
     EXPECT_FALSE(cells.Item(1).Feriado);
