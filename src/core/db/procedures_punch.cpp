@@ -1,6 +1,7 @@
 #include "db/procedures_punch.h"
 
 #include "app/ediv.h"
+#include "base/periodrule.h"
 #include "db/dberror.h"
 #include "db/preparedstatements.h"
 #include "db/sql.h"
@@ -72,8 +73,9 @@ struct PeriodRow
     QString horaIni, horaFim, dataIni, dataFim, descPeriodo;
     int atrasoPermitido = 0, intervaloPermitido = 0;
 
-    // A period whose end is not after its start ends on the next day (equal: 24 hours).
-    bool crossesMidnight() const { return horaIni >= horaFim; }
+    // Among the exception rows of one start date, those whose start is not less than their end
+    // are read first. Only the order: a period whose start equals its end stays on its day.
+    bool listedFirst() const { return horaIni >= horaFim; }
 };
 
 } // namespace
@@ -138,7 +140,7 @@ int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorario
     // 2. Weekday with Sunday = 1.
     const int weekday = EDiv::weekdayNumber(day);
     const int previousWeekday = weekday == 1 ? 7 : weekday - 1;
-    const QDate next = day.addDays(1), previous = day.addDays(-1);
+    const QDate previous = day.addDays(-1);
     const QString dataReg = day.toString(kDateFormat), dataPrev = previous.toString(kDateFormat);
 
     // 3. Reset.
@@ -241,53 +243,45 @@ int getTipoHorario(const QSqlDatabase &db, const QString &empregado, TipoHorario
         });
     } else {
         std::stable_sort(candidates.begin(), candidates.end(), [](const PeriodRow &a, const PeriodRow &b) {
-            const int ca = a.crossesMidnight() ? 0 : 1, cb = b.crossesMidnight() ? 0 : 1;
+            const int ca = a.listedFirst() ? 0 : 1, cb = b.listedFirst() ? 0 : 1;
             return std::tie(a.dataIni, ca, a.diaSemana, a.ordem) < std::tie(b.dataIni, cb, b.diaSemana, b.ordem);
         });
     }
 
-    // 8.–9. Windows; the first that holds the instant wins, else the nearest ahead by its end.
-    int result = 0;
-    auto take = [&](const PeriodRow &row, const QDateTime &ini, const QDateTime &fim, int value) {
-        result = value;
-        out.HoraIni = row.horaIni;
-        out.HoraFim = row.horaFim;
-        out.DataIni = row.dataIni;
-        out.DataFim = row.dataFim;
-        out.DescPeriodo = row.descPeriodo;
-        out.AtrasoPermitido = row.atrasoPermitido;
-        out.IntervaloPermitido = row.intervaloPermitido;
-        out.DateIniPeriodo = ini;
-        out.DateFimPeriodo = fim;
-    };
+    // 8. Each candidate's window: a same-day period on its own weekday; one that crosses midnight
+    // begun on the registration's weekday or on the weekday before.
+    QList<const PeriodRow *> windowed;
+    QList<PeriodRule::Window> windows;
     for (const PeriodRow &row : std::as_const(candidates)) {
         const QTime ini = timeFromText(row.horaIni), fim = timeFromText(row.horaFim);
         if (!ini.isValid() || !fim.isValid())
             continue;
-        std::optional<std::pair<QDateTime, QDateTime>> window;
-        if (!row.crossesMidnight()) {
-            if (row.diaSemana == weekday)
-                window = {EngineTime::at(day, ini), EngineTime::at(day, fim)};
-        } else if (row.diaSemana == weekday) {
-            window = {EngineTime::at(day, ini), EngineTime::at(next, fim)};
-        } else if (row.diaSemana == previousWeekday) {
-            window = {EngineTime::at(previous, ini), EngineTime::at(day, fim)};
-        }
-        if (!window)
+        QDate begun;
+        if (row.diaSemana == weekday)
+            begun = day;
+        else if (row.diaSemana == previousWeekday && PeriodRule::crossesMidnight(ini, fim))
+            begun = previous;
+        else
             continue;
-        const auto &[start, end] = *window;
-        if (start <= current && current <= end) {
-            take(row, start, end, 1);
-            break;
-        }
-        if (current <= start) {
-            if (result == 0)
-                take(row, start, end, 2);
-            else if (EngineTime::minutesBetween(current, end) < EngineTime::minutesBetween(current, out.DateFimPeriodo))
-                take(row, start, end, 2);
-        }
+        windowed << &row;
+        windows << PeriodRule::windowOn(begun, ini, fim);
     }
-    return result;
+
+    // 9. The first that holds the instant, else the nearest ahead by its end.
+    const PeriodRule::Placement placed = PeriodRule::place(windows, current);
+    if (placed.index < 0)
+        return 0;
+    const PeriodRow &row = *windowed.at(placed.index);
+    out.HoraIni = row.horaIni;
+    out.HoraFim = row.horaFim;
+    out.DataIni = row.dataIni;
+    out.DataFim = row.dataFim;
+    out.DescPeriodo = row.descPeriodo;
+    out.AtrasoPermitido = row.atrasoPermitido;
+    out.IntervaloPermitido = row.intervaloPermitido;
+    out.DateIniPeriodo = windows.at(placed.index).start;
+    out.DateFimPeriodo = windows.at(placed.index).end;
+    return placed.inside ? 1 : 2;
 }
 
 } // namespace

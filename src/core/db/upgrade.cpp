@@ -4,6 +4,7 @@
 
 #include "app/ediv.h"
 #include "app/session.h"
+#include "base/periodrule.h"
 #include "db/csql.h"
 #include "db/schema.h"
 #include "db/sql.h"
@@ -259,18 +260,13 @@ void fillPunchPeriods(const QSqlDatabase &db)
             const QTime fim = QTime::fromString(rows.value(4).toString(), timeFormat);
             QDateTime start(day, ini.isValid() ? ini : QTime(0, 0));
             QDateTime end(day, fim.isValid() ? fim : QTime(23, 59));
-            if (ini.isValid() && fim.isValid() && fim < ini) {
-                // Night period: the one begun the day before or the one beginning this day,
+            if (ini.isValid() && fim.isValid()) {
+                // A night period: the one begun the day before or the one beginning this day,
                 // whichever the punch is nearer to.
-                const QDateTime at(day, hora.isValid() ? hora : QTime(12, 0));
-                auto distance = [&](const QDateTime &from, const QDateTime &to) {
-                    return at < from ? at.secsTo(from) : (at > to ? to.secsTo(at) : 0);
-                };
-                const QDateTime prevStart = start.addDays(-1), nextEnd = end.addDays(1);
-                if (distance(prevStart, end) <= distance(start, nextEnd))
-                    start = prevStart;
-                else
-                    end = nextEnd;
+                const PeriodRule::Window window =
+                    PeriodRule::nearestWindow(QDateTime(day, hora.isValid() ? hora : QTime(12, 0), Qt::UTC), ini, fim);
+                start = window.start;
+                end = window.end;
             }
             auto keep = [](const QVariant &current, const QVariant &computed) {
                 return current.isNull() ? computed : current;

@@ -1,5 +1,6 @@
 #include "engine/chorarioperiodos.h"
 
+#include "base/periodrule.h"
 #include "engine/enginetime.h"
 
 namespace Zv {
@@ -42,12 +43,10 @@ CHorarioPeriodos &CHorarioPeriodosCOL::add(const QString &Data, const QString &H
     auto period = std::make_unique<CHorarioPeriodos>();
     period->HoraIni = HoraIni;
     period->HoraFim = HoraFim;
-    const QDate day = EngineTime::parseDate(Data);
-    period->DateIniPeriodo = EngineTime::at(day, EngineTime::parseTime(HoraIni));
-    if (QString::compare(HoraIni, HoraFim) > 0)
-        period->DateFimPeriodo = EngineTime::at(day.addDays(1), EngineTime::parseTime(HoraFim));
-    else
-        period->DateFimPeriodo = EngineTime::at(day, EngineTime::parseTime(HoraFim));
+    const PeriodRule::Window window = PeriodRule::windowOn(
+        EngineTime::parseDate(Data), EngineTime::parseTime(HoraIni), EngineTime::parseTime(HoraFim));
+    period->DateIniPeriodo = window.start;
+    period->DateFimPeriodo = window.end;
     period->DescPeriodo = DescPeriodo;
     period->AtrasoPermitido = AtrasoPermitido;
     period->IntervaloPermitido = IntervaloPermitido;
@@ -71,8 +70,8 @@ CHorarioPeriodos *CHorarioPeriodosCOL::EnquadraMarcacao(const QDateTime &DataHor
     for (CHorarioPeriodos &period : *this) {
         if (window && InicioJanela >= period.DateIniPeriodo && FimJanela <= period.DateFimPeriodo)
             return &period;
-        if (DataHora.isValid() && DataHora >= period.DateIniPeriodo
-            && DataHora <= period.DateFimPeriodo)
+        if (DataHora.isValid()
+            && PeriodRule::Window{period.DateIniPeriodo, period.DateFimPeriodo}.holds(DataHora))
             return &period;
     }
     return nullptr;

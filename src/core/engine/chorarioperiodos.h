@@ -36,7 +36,8 @@ public:
 class CHorarioPeriodosCOL : public KeyedCollection<CHorarioPeriodos>
 {
 public:
-    // Builds the period of a day; a start later than the end (as text) ends the next day.
+    // Builds the period of a day; one that crosses midnight ends the next day (an equal start and
+    // end is a period of no length on the day).
     // With DescontaIntervalo = 1 the permitted break is taken off the period's worth.
     CHorarioPeriodos &add(const QString &Data, const QString &HoraIni, const QString &HoraFim,
                           const QString &DescPeriodo, qint16 AtrasoPermitido,

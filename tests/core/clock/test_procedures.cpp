@@ -25,7 +25,7 @@ protected:
         // A long period opening before a short one: the nearest end decides.
         addPeriod(db, QStringLiteral("SOB"), 2, 1, QStringLiteral("09:00"), QStringLiteral("18:00"));
         addPeriod(db, QStringLiteral("SOB"), 2, 2, QStringLiteral("10:00"), QStringLiteral("12:00"));
-        // 24-hour shifts.
+        // Periods whose start equals their end.
         addWeekly(db, QStringLiteral("H24"), {1, 2, 3, 4, 5, 6, 7}, QStringLiteral("08:00"), QStringLiteral("08:00"));
         // Day type with a one-day exception on Monday 2024-01-08.
         addWeekly(db, QStringLiteral("EXC"), {2, 3, 4, 5, 6}, QStringLiteral("08:00"), QStringLiteral("17:00"));
@@ -85,8 +85,8 @@ TEST_P(PunchProcedures, GetTipoHorarioEmpregadoFindsThePeriod)
         {"N0001", "2024-01-08 22:00", 1, "2024-01-08 22:00", "2024-01-09 06:00"},
         {"N0001", "2024-01-09 06:00", 1, "2024-01-08 22:00", "2024-01-09 06:00"},
         {"N0001", "2024-01-09 12:00", 2, "2024-01-09 22:00", "2024-01-10 06:00"},
-        // A 24-hour shift holds the whole day after its start.
-        {"H0001", "2024-01-09 03:00", 1, "2024-01-08 08:00", "2024-01-09 08:00"},
+        // A period whose start equals its end stays on its day, with no length: ahead at 03:00.
+        {"H0001", "2024-01-09 03:00", 2, "2024-01-09 08:00", "2024-01-09 08:00"},
         // The exception replaces the weekly periods on its date only.
         {"E0001", "2024-01-08 15:00", 0, "", ""},
         {"E0001", "2024-01-08 11:00", 1, "2024-01-08 10:00", "2024-01-08 14:00"},
