@@ -7,7 +7,7 @@
 
 #include "db/csql.h"
 #include "db/databases.h"
-#include "db/demo.h"
+#include "session/demo.h"
 #include "db/serverurl.h"
 #include "db/sql.h"
 #include "db/transaction.h"

@@ -14,9 +14,9 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "engine/chorarioempregado.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 #include "engine/horarioempresa.h"
-#include "engine/processing.h"
+#include "processing/processing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

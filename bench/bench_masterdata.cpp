@@ -8,8 +8,8 @@
 
 #include "benchsupport.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/csql.h"
 #include "db/databases.h"
 #include "db/sql.h"

@@ -3,9 +3,9 @@
 // Both engines; PostgreSQL from ZV_BENCH_PG or ZV_TEST_PG (skipped without one).
 //
 //   build/bench/bench_punch [--benchmark_filter=...]
-#include "app/mainmod.h"
-#include "app/session.h"
-#include "clock/punchservice.h"
+#include "session/mainmod.h"
+#include "session/session.h"
+#include "punches/punchservice.h"
 #include "db/csql.h"
 #include "db/databases.h"
 #include "db/preparedstatements.h"

@@ -1,7 +1,7 @@
 // A 1,000-row listing laid out with cPrinter and written to PDF, next to the baseline of
 // QPdfWriter drawing the same lines directly (same fonts, positions and page breaks).
-#include "reports/cprinter.h"
-#include "reports/reportpainter.h"
+#include "print/cprinter.h"
+#include "print/reportpainter.h"
 
 #include <QFile>
 #include <QGuiApplication>

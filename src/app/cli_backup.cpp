@@ -2,9 +2,9 @@
 // zelvoranta-cli restore CODE --from FOLDER --yes
 #include "cli.h"
 
-#include "app/companysession.h"
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/companysession.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/admin.h"
 #include "db/companies.h"
 #include "users/users.h"

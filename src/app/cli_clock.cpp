@@ -4,7 +4,7 @@
 // argument; an empty one removes it.
 #include "cli.h"
 
-#include "app/settings.h"
+#include "users/secretsettings.h"
 
 
 namespace Zv::Cli {

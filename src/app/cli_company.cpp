@@ -1,9 +1,9 @@
 // zelvoranta-cli company list | create CODE NAME [--principal] [--independent] | upgrade [CODE | --all]
 #include "cli.h"
 
-#include "app/login.h"
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/login.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
 #include "db/dberror.h"

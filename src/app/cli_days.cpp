@@ -2,11 +2,11 @@
 
 #include "cli.h"
 
-#include "app/ediv.h"
-#include "app/mainmod.h"
+#include "base/ediv.h"
+#include "session/mainmod.h"
 #include "db/sql.h"
 #include "engine/chorarioempregado.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 #include "engine/horarioempresa.h"
 #include "engine/horariojson.h"
 

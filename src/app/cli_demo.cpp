@@ -1,8 +1,8 @@
 // zelvoranta-cli demo [--employees N] [--months M] [--seed S]
 #include "cli.h"
 
-#include "app/mainmod.h"
-#include "db/demo.h"
+#include "session/mainmod.h"
+#include "session/demo.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

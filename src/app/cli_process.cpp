@@ -3,10 +3,11 @@
 
 #include "cli.h"
 
-#include "app/mainmod.h"
-#include "app/periodomes.h"
+#include "session/mainmod.h"
+#include "base/periodomes.h"
+#include "session/session.h"
 #include "db/sql.h"
-#include "engine/processing.h"
+#include "processing/processing.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

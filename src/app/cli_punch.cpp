@@ -3,10 +3,10 @@
 // Registers through the same service as the time clock and prints the stored MovHorario row.
 #include "cli.h"
 
-#include "app/mainmod.h"
-#include "clock/clockscreen.h"
-#include "clock/punchrow.h"
-#include "clock/punchservice.h"
+#include "session/mainmod.h"
+#include "punches/clockscreen.h"
+#include "punches/punchrow.h"
+#include "punches/punchservice.h"
 
 #include <QJsonDocument>
 

@@ -1,13 +1,13 @@
 // zelvoranta-cli report log: the event-log listing of the company as PDF and/or spreadsheet.
 #include "cli.h"
 
-#include "app/eventlog.h"
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "users/eventlog.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/sql.h"
 #include "reports/eventlogreport.h"
-#include "reports/reportpainter.h"
-#include "reports/xlsxconverter.h"
+#include "print/reportpainter.h"
+#include "print/xlsxconverter.h"
 
 #include <QDate>
 #include <QFile>

@@ -2,9 +2,9 @@
 // that does the same thing, checked by the same code as the screens.
 #include "cli.h"
 
-#include "app/companysession.h"
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/companysession.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/companies.h"
 #include "users/accessrights.h"
 

@@ -1,7 +1,7 @@
 // zelvoranta-cli user list | create LOGIN [--admin] [--companies C1,C2 | --all] | delete LOGIN
 #include "cli.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/databases.h"
 #include "users/users.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/csql.h"
 
 #include <QTemporaryDir>

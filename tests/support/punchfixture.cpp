@@ -1,7 +1,7 @@
 #include "punchfixture.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/csql.h"
 #include "db/databases.h"
 #include "db/sql.h"

@@ -1,6 +1,6 @@
 #include "reporttest.h"
 
-#include "reports/reportpainter.h"
+#include "print/reportpainter.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

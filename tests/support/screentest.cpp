@@ -1,7 +1,7 @@
 #include "support/screentest.h"
 
-#include "app/optionlists.h"
-#include "ui/tables/prompts.h"
+#include "session/optionlists.h"
+#include "ui/common/prompts.h"
 
 #include <QAbstractButton>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "base/periodrule.h"
 
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 namespace Zv::PeriodRule {
 

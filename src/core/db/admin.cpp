@@ -1,7 +1,7 @@
 #include "db/admin.h"
 
-#include "app/session.h"
-#include "app/settings.h"
+#include "db/databasenames.h"
+#include "db/settings.h"
 #include "db/csql.h"
 #include "db/sql.h"
 

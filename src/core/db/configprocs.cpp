@@ -1,6 +1,6 @@
 #include "db/configprocs.h"
 
-#include "app/session.h"
+#include "db/databasenames.h"
 #include "db/csql.h"
 #include "db/sql.h"
 

@@ -1,7 +1,6 @@
 #include "db/procedures_movintegra.h"
 
-#include "app/ediv.h"
-#include "app/mainmod.h"
+#include "base/ediv.h"
 #include "db/dbengine.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
@@ -58,12 +57,6 @@ qint64 InsertMovIntegra(const QSqlDatabase &db, const MovIntegraArgs &args)
     Sql::exec(db, QStringLiteral("UPDATE MovIntegra SET GUID = ? WHERE NumRegisto = ?"),
               {EDiv::GetGUID(), result});
     return result;
-}
-
-QString utilizadorActual()
-{
-    const MainMod &state = mainMod();
-    return state.login.isEmpty() ? DbEngine::osUserName() : state.login;
 }
 
 } // namespace Zv

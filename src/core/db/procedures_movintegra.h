@@ -36,8 +36,4 @@ qint64 InsertMovIntegra(const QSqlDatabase &db, const MovIntegraArgs &args);
 // procedure's result. Runs in the caller's transaction when there is one.
 qint64 InsertMovIntegra(const QSqlDatabase &db, const MovIntegraArgs &args);
 
-// The login written in Utilizador columns: the application login, or the operating-system
-// account under integrated authentication.
-QString utilizadorActual();
-
 } // namespace Zv

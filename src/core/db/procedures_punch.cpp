@@ -1,13 +1,13 @@
 #include "db/procedures_punch.h"
 
-#include "app/ediv.h"
+#include "base/ediv.h"
 #include "base/periodrule.h"
 #include "db/dberror.h"
 #include "db/preparedstatements.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
 #include "db/transaction.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 #include <QSet>
 #include <QSqlQuery>

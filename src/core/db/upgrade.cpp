@@ -2,9 +2,9 @@
 
 #include "db/databases.h"
 
-#include "app/ediv.h"
-#include "app/session.h"
+#include "base/ediv.h"
 #include "base/periodrule.h"
+#include "db/databasenames.h"
 #include "db/csql.h"
 #include "db/schema.h"
 #include "db/sql.h"

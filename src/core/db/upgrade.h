@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mainmod.h"
+#include "base/messagekind.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "db/sql.h"
 #include "db/transaction.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 #include "engine/chorarioempregado.h"
 
-#include "app/ediv.h"
-#include "engine/enginetime.h"
+#include "base/ediv.h"
+#include "base/enginetime.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include "engine/chorariomapa.h"
 #include "engine/chorarioperiodos.h"
 #include "engine/cmovsponto.h"
-#include "engine/decimal4.h"
+#include "base/decimal4.h"
 #include "engine/horariofonte.h"
-#include "engine/keyedcollection.h"
+#include "base/keyedcollection.h"
 
 #include <QSqlDatabase>
 #include <QString>

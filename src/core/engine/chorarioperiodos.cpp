@@ -1,7 +1,7 @@
 #include "engine/chorarioperiodos.h"
 
+#include "base/enginetime.h"
 #include "base/periodrule.h"
-#include "engine/enginetime.h"
 
 namespace Zv {
 

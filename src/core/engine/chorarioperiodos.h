@@ -2,8 +2,8 @@
 
 #include "base/attendancecodes.h"
 #include "engine/cmovsponto.h"
-#include "engine/decimal4.h"
-#include "engine/keyedcollection.h"
+#include "base/decimal4.h"
+#include "base/keyedcollection.h"
 
 #include <QDateTime>
 #include <QString>

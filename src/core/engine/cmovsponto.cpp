@@ -1,6 +1,6 @@
 #include "engine/cmovsponto.h"
 
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 namespace Zv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/attendancecodes.h"
-#include "engine/keyedcollection.h"
+#include "base/keyedcollection.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,11 +1,12 @@
 #include "engine/horarioempresa.h"
 
-#include "app/ediv.h"
+#include "users/identity.h"
+#include "base/ediv.h"
 #include "db/csql.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
 #include "db/transaction.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 #include "engine/horarioleitura.h"
 
 #include <QHash>
@@ -212,7 +213,7 @@ void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QStr
             existentes.insert(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString()
                               + QLatin1Char('/') + q.value(2).toString());
     }
-    const QString utilizador = utilizadorActual();
+    const QString utilizador = identity().actingLogin();
     for (const Trabalho &t : trabalhos) {
         if (!t.escrita.controladoPresencas)
             continue;

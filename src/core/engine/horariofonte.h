@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/decimal4.h"
+#include "base/decimal4.h"
 
 #include <QDate>
 #include <QDateTime>

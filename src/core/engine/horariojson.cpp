@@ -1,7 +1,7 @@
 #include "engine/horariojson.h"
 
 #include "engine/chorarioempregado.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 namespace Zv::HorarioJson {
 

@@ -1,7 +1,7 @@
 #include "engine/horarioleitura.h"
 
 #include "db/sql.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 #include <QSqlQuery>
 #include <algorithm>

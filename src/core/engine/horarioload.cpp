@@ -3,11 +3,12 @@
 
 #include "engine/chorarioempregado.h"
 
-#include "app/ediv.h"
+#include "users/identity.h"
+#include "base/ediv.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
 #include "db/transaction.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 #include "engine/horarioleitura.h"
 
 #include <QSqlQuery>
@@ -118,7 +119,7 @@ void CHorarioEmpregado::escreve(const QSqlDatabase &db, const QString &Empregado
             args.HoraIni = a.HoraIni;
             args.HoraFim = a.HoraFim;
             args.Falta_Codigo = escrita.faltaCodigo;
-            args.Utilizador = utilizadorActual();
+            args.Utilizador = identity().actingLogin();
             InsertMovIntegra(db, args);
         }
     }

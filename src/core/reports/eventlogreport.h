@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/eventlog.h"
-#include "reports/cprinter.h"
+#include "users/eventlog.h"
+#include "print/cprinter.h"
 
 namespace Zv::Reports {
 

@@ -1,6 +1,6 @@
 #include "reports/inconsistenciasreport.h"
 
-#include "app/ediv.h"
+#include "base/ediv.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/processingday.h"
-#include "reports/cprinter.h"
+#include "processing/processingday.h"
+#include "print/cprinter.h"
 
 namespace Zv::Reports {
 

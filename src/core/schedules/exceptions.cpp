@@ -1,6 +1,5 @@
 #include "schedules/exceptions.h"
 
-#include "app/mainmod.h"
 #include "db/sql.h"
 
 namespace Zv::Schedules {

@@ -1,6 +1,6 @@
 #include "schedules/holidays.h"
 
-#include "app/mainmod.h"
+#include "base/optionlists.h"
 #include "db/sql.h"
 
 #include <QDate>
@@ -29,7 +29,7 @@ QDate easterSunday(int year)
 
 QString holidayYearOptions()
 {
-    return QStringLiteral("0:Todos;") + mainMod().optYears;
+    return QStringLiteral("0:Todos;") + OptionLists::years(QDate::currentDate().year());
 }
 
 QVector<Tables::ListRow> holidayList(const QSqlDatabase &db, const SqlDialect &)

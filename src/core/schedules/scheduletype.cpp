@@ -1,7 +1,7 @@
 #include "schedules/scheduletype.h"
 
-#include "app/ediv.h"
-#include "app/mainmod.h"
+#include "base/ediv.h"
+#include "users/identity.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -210,7 +210,7 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
         for (const QString &column : settingColumns())
             common << type.settings.value(column, defaultSettings().value(column));
         // The rows of one type share one identifier for the synchronisation between sites.
-        common << Tables::stampNow(db) << mainMod().login << EDiv::GetGUID();
+        common << Tables::stampNow(db) << identity().login << EDiv::GetGUID();
 
         const QString insert = Sql::insertSql(kTable, columns, QVariantList(columns.size())).sql;
         // Every row through one prepared statement.

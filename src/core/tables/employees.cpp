@@ -1,6 +1,6 @@
 #include "tables/employees.h"
 
-#include "app/ediv.h"
+#include "base/ediv.h"
 #include "db/sql.h"
 #include "users/passwordcipher.h"
 

@@ -1,7 +1,7 @@
 #include "tables/listing.h"
 
-#include "app/mainmod.h"
-#include "reports/cprinter.h"
+#include "users/identity.h"
+#include "print/cprinter.h"
 
 #include <QDate>
 
@@ -41,7 +41,7 @@ Reports::DocumentPtr layoutListing(const TableDef &def, const QVector<ListRow> &
     cPrinter printer;
     printer.setPrintPageNumbers(true);
     printer.setJumpLine(4.5);
-    const MainMod &state = mainMod();
+    const Identity &state = identity();
     const QString title = QStringLiteral("Listagem de ") + def.caption;
     const QString company = state.companyCode + QStringLiteral(" - ") + state.companyName;
     TextOptions titleFont, smallFont, headerFont;

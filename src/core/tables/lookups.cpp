@@ -1,7 +1,7 @@
 #include "tables/lookups.h"
 
-#include "app/ediv.h"
-#include "app/settings.h"
+#include "base/ediv.h"
+#include "db/settings.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
 

@@ -1,8 +1,7 @@
 #include "tables/tabledef.h"
 
-#include "schedules/holidays.h"
-#include "schedules/exceptions.h"
-#include "schedules/scheduletype.h"
+#include <QHash>
+
 
 namespace Zv::Tables {
 
@@ -43,6 +42,22 @@ QString titleSuffix(Mode mode)
 }
 
 namespace {
+
+QHash<QString, ListLoader> &listLoaders()
+{
+    static QHash<QString, ListLoader> loaders;
+    return loaders;
+}
+
+// Looked up when the list is read, so a loader registered after the definitions were built
+// still serves.
+ListLoader registeredListLoader(const QString &table)
+{
+    return [table](const QSqlDatabase &db, const SqlDialect &dialect) {
+        const ListLoader loader = listLoaders().value(table);
+        return loader ? loader(db, dialect) : QVector<ListRow>();
+    };
+}
 
 FieldDef text(const char *column, const char *label)
 {
@@ -203,7 +218,7 @@ QList<TableDef> build()
     d.fields.clear();
     d.listHeaders = {QStringLiteral("Descrição"), QStringLiteral("Ano"), QStringLiteral("Mês"),
                      QStringLiteral("Dia"), QStringLiteral("Distrito"), QStringLiteral("Concelho")};
-    d.listLoader = Schedules::holidayList;
+    d.listLoader = registeredListLoader(d.table);
     d.printWidths = {60, 15, 12, 12, 45, 45};
     all << d;
 
@@ -212,7 +227,7 @@ QList<TableDef> build()
     d.deleteByCode = true;
     d.usage = {usedBy("MovHorario", "TipoHorario", kMovimentos),
                usedBy("Empregados", "TipoHorario", kTabelaEmpregados)};
-    d.listLoader = Schedules::scheduleTypeList;
+    d.listLoader = registeredListLoader(d.table);
     all << d;
 
     d = base("Empregados", "Empregados", "Empregados", 5);
@@ -232,7 +247,7 @@ QList<TableDef> build()
                      QStringLiteral("Empregado"),     QStringLiteral("Descrição"),
                      QStringLiteral("Estabelecimento"), QStringLiteral("Departamento"),
                      QStringLiteral("Secção"),        QStringLiteral("Falta a Usar")};
-    d.listLoader = Schedules::exceptionList;
+    d.listLoader = registeredListLoader(d.table);
     d.deleteManyQuestion = QStringLiteral("Seleccionou Vários Registos\nTem a Certeza que quer eliminar?");
     d.accessDenied = QStringLiteral("Acesso Negado !");
     d.printWidths = {20, 20, 12, 12, 40, 40, 35, 35, 35, 35};
@@ -242,6 +257,11 @@ QList<TableDef> build()
 }
 
 } // namespace
+
+void registerListLoader(const QString &table, ListLoader loader)
+{
+    listLoaders().insert(table, std::move(loader));
+}
 
 const QList<TableDef> &definitions()
 {

@@ -79,6 +79,8 @@ struct ListRow
     QStringList cells; // as shown, in the order of the list's headers
 };
 
+using ListLoader = std::function<QVector<ListRow>(const QSqlDatabase &db, const SqlDialect &dialect)>;
+
 // A reference table maintained with the list/record pair.
 struct TableDef
 {
@@ -102,7 +104,7 @@ struct TableDef
     bool deleteByCode = false;
     // List contents; empty uses the standard list (parents, code, description, in code order).
     QStringList listHeaders;
-    std::function<QVector<ListRow>(const QSqlDatabase &db, const SqlDialect &dialect)> listLoader;
+    ListLoader listLoader;
     // Printed listing: widths (mm) of its columns, fed by the list's cells (empty: standard).
     QList<double> printWidths;
     QString deleteManyQuestion = QStringLiteral("Pretende Eliminar os Registos Seleccionados?");
@@ -114,6 +116,9 @@ QStringList listHeaders(const TableDef &def);
 
 // Every table maintained with the pattern, in menu order.
 const QList<TableDef> &definitions();
+// The lists of tables kept by a layer above (holidays, schedule types, exceptions) are read by
+// loaders that layer registers under the table's name.
+void registerListLoader(const QString &table, ListLoader loader);
 // By table name or by either form name (case-insensitive); nullptr when unknown.
 const TableDef *definition(const QString &tableOrForm);
 

@@ -1,8 +1,8 @@
 #include "tables/tablestore.h"
 
-#include "app/ediv.h"
-#include "app/eventlog.h"
-#include "app/mainmod.h"
+#include "base/ediv.h"
+#include "users/eventlog.h"
+#include "users/identity.h"
 #include "db/catalog.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
@@ -84,7 +84,7 @@ QVariantMap rowOf(const QSqlQuery &query, const QString &table)
 
 QString stampNow(const QSqlDatabase &db)
 {
-    MainMod &state = mainMod();
+    const Identity &state = identity();
     // Asked on the open connection: the server's own clock service opens a connection of its
     // own each time (tens of milliseconds on PostgreSQL). A clock set by a test still rules.
     if (!state.sql || state.sql->hasClock())
@@ -228,7 +228,7 @@ SaveResult save(const QSqlDatabase &db, const TableDef &def, const SaveRequest &
                 values << it.value();
         }
         columns << QStringLiteral("DataSys") << QStringLiteral("Utilizador");
-        values << stampNow(db) << mainMod().login;
+        values << stampNow(db) << identity().login;
         if (request.mode == Mode::New) {
             if (table.hasColumn(QStringLiteral("GUID"))) {
                 columns << QStringLiteral("GUID");

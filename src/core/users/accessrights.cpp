@@ -1,7 +1,7 @@
 #include "users/accessrights.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "db/databasenames.h"
+#include "users/identity.h"
 #include "db/configprocs.h"
 #include "db/csql.h"
 #include "db/sql.h"
@@ -29,8 +29,8 @@ namespace Access {
 
 Subject sessionSubject()
 {
-    const MainMod &state = mainMod();
-    return {state.loginName.isEmpty() ? state.login : state.loginName, state.sysAdmin};
+    const Identity &me = identity();
+    return {me.loginName.isEmpty() ? me.login : me.loginName, me.sysAdmin};
 }
 
 Subject subjectFor(CSql &sql, const QString &login)

@@ -1,6 +1,6 @@
 #include "users/passwordcipher.h"
 
-#include "app/settings.h"
+#include "db/settings.h"
 #include "users/crypgost.h"
 
 namespace Zv {

@@ -1,9 +1,8 @@
 #include "users/users.h"
 
-#include "app/companysession.h"
-#include "app/login.h"
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "db/databasenames.h"
+#include "users/identity.h"
+#include "users/serverlogins.h"
 #include "db/configprocs.h"
 #include "db/csql.h"
 #include "db/sql.h"
@@ -362,20 +361,10 @@ QString changePassword(CSql &sql, const Credentials &current, const QString &cur
     sql.engine().changePassword(current.login, newPassword, typed);
     // The old password opens nothing any more: the entry is written as the login is now.
     CSql changed(sql.url(), {current.login, newPassword, false});
-    ConfigProcs::InsertLog(changed, mainMod().companyCode, QStringLiteral("UT"), QStringLiteral("A"),
+    ConfigProcs::InsertLog(changed, identity().companyCode, QStringLiteral("UT"), QStringLiteral("A"),
                            QStringLiteral("Alteração da password do utilizador ") + current.login,
                            QStringLiteral("Alteração de Password"), current.login);
     return {};
-}
-
-void adoptNewPassword(const QString &newPassword)
-{
-    MainMod &state = mainMod();
-    const QString loginName = state.loginName;
-    const bool sysAdmin = state.sysAdmin;
-    state.connect(state.server, state.login, newPassword, state.winAuth);
-    state.loginName = loginName;
-    state.sysAdmin = sysAdmin;
 }
 
 } // namespace Zv::Users

@@ -111,8 +111,6 @@ QString copy(CSql &sql, const QString &fromLogin, const QString &toLogin);
 // the event-log entry. Returns the refusal, or empty when changed.
 QString changePassword(CSql &sql, const Credentials &current, const QString &currentPassword,
                        const QString &newPassword, const QString &confirmation);
-// After a successful change, the session reconnects with the new password.
-void adoptNewPassword(const QString &newPassword);
 
 } // namespace Users
 } // namespace Zv

@@ -1,11 +1,11 @@
 #include "frmloggeral.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/dberror.h"
 #include "reports/eventlogreport.h"
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
 
-#include "ui/users/rights.h"
+#include "ui/common/rights.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"
 #include "ui/widgets/optionlistbox.h"

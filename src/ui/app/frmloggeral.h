@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/eventlog.h"
+#include "users/eventlog.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "ui/app/frmlogin.h"
 
-#include "app/login.h"
-#include "app/mainmod.h"
-#include "app/settings.h"
+#include "session/login.h"
+#include "session/mainmod.h"
+#include "db/settings.h"
 #include "db/serverurl.h"
 #include "ui/app/appicons.h"
 #include "ui/app/frmselempresas.h"

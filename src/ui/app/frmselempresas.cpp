@@ -1,12 +1,12 @@
 #include "ui/app/frmselempresas.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
-#include "app/updatecheck.h"
+#include "session/mainmod.h"
+#include "session/session.h"
+#include "session/updatecheck.h"
 #include "db/dberror.h"
 #include "ui/app/appicons.h"
 #include "ui/app/frmlogin.h"
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
 #include "ui/app/wmenu.h"
 
 #include <QAction>

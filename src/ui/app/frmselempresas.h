@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/companysession.h"
+#include "session/companysession.h"
 #include "ui/app/wmenu.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "ui/app/frmstandalonepassword.h"
 
-#include "app/companysession.h"
-#include "app/mainmod.h"
-#include "clock/stationclosing.h"
+#include "session/companysession.h"
+#include "session/mainmod.h"
+#include "session/stationclosing.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "ui/app/uihooks.h"
 
-#include "app/mainmod.h"
-#include "app/startup.h"
+#include "session/mainmod.h"
+#include "session/startup.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock/clockscreen.h"
-#include "clock/punchservice.h"
+#include "punches/clockscreen.h"
+#include "punches/punchservice.h"
 
 #include <QDate>
 #include <QList>

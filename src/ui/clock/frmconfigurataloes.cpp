@@ -1,10 +1,10 @@
 #include "ui/clock/frmconfigurataloes.h"
 
-#include "app/ediv.h"
-#include "app/mainmod.h"
+#include "base/ediv.h"
+#include "session/mainmod.h"
 #include "db/dberror.h"
-#include "ui/app/menuregistry.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/menuregistry.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/formhelpers.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock/receipt.h"
+#include "punches/receipt.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "ui/clock/frmrelogioponto.h"
 
-#include "app/ediv.h"
-#include "app/eventlog.h"
-#include "app/mainmod.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "clock/clockscreen.h"
-#include "clock/receipt.h"
+#include "base/ediv.h"
+#include "users/eventlog.h"
+#include "session/mainmod.h"
+#include "session/session.h"
+#include "db/settings.h"
+#include "punches/clockscreen.h"
+#include "punches/receipt.h"
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "ui/clock/clockservices.h"
@@ -16,7 +16,7 @@
 #include "ui/clock/frmtouchkeyb.h"
 #include "ui/clock/kioskstyle.h"
 #include "ui/app/frmstandalonepassword.h"
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
 #include "ui/app/wmenu.h"
 
 #include <QButtonGroup>

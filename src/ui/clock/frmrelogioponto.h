@@ -1,8 +1,8 @@
 #pragma once
 
-#include "clock/clockscreen.h"
-#include "clock/punchservice.h"
-#include "clock/runningclock.h"
+#include "punches/clockscreen.h"
+#include "punches/punchservice.h"
+#include "punches/runningclock.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "ui/clock/frmrelogiopontoforca.h"
 
-#include "app/mainmod.h"
-#include "clock/clockscreen.h"
-#include "clock/punchservice.h"
-#include "clock/receipt.h"
+#include "session/mainmod.h"
+#include "punches/clockscreen.h"
+#include "punches/punchservice.h"
+#include "punches/receipt.h"
 #include "db/dberror.h"
 #include "ui/clock/frmrelogiopontoconfirma.h"
 #include "ui/clock/frmtouchkeyb.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock/runningclock.h"
+#include "punches/runningclock.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ui/clock/frmrelogiopontopin.h"
 
-#include "clock/punchservice.h"
+#include "punches/punchservice.h"
 #include "ui/clock/kioskstyle.h"
 
 #include <QGridLayout>

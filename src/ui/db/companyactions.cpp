@@ -1,12 +1,14 @@
 #include "companyactions.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/dberror.h"
 #include "db/upgrade.h"
 #include "ui/app/frmselempresas.h"
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
+#include "ui/db/frmbackmultiple.h"
 #include "ui/db/frmcriaempresa.h"
+#include "ui/db/verification.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -180,6 +182,23 @@ const CompanyListRegistration upgradeAction(QStringLiteral("mnuacttodas"), [](Fr
 const CompanyListRegistration resetAction(QStringLiteral("mnuRepoeSitInicial"), [](FrmSelEmpresas &list) {
     if (resetInstallation(&list))
         list.reload();
+});
+
+const CompanyListRegistration backups(QStringLiteral("mnuBackup"), [](FrmSelEmpresas &list) {
+    frmBackMultiple dialog(&list);
+    dialog.exec();
+    list.reload();
+});
+const CompanyListRegistration verifyCompany(QStringLiteral("veremp"), [](FrmSelEmpresas &list) {
+    if (const auto entry = list.selectedCompany())
+        verifyDatabases(&list, {companyDatabaseName(entry->company.code)});
+});
+// Repair: every database of the installation, the configuration first.
+const CompanyListRegistration repairAll(QStringLiteral("repdb"), [](FrmSelEmpresas &list) {
+    QStringList databases{kConfigDatabase};
+    for (const CompanyListEntry &entry : list.companies())
+        databases << companyDatabaseName(entry.company.code);
+    verifyDatabases(&list, databases);
 });
 
 const MenuRegistration upgradeCurrentItem(QStringLiteral("mnuActDataBase"), [](WMenu &) { upgradeCurrent(); });

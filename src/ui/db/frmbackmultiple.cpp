@@ -1,6 +1,6 @@
 #include "frmbackmultiple.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/admin.h"
 #include "db/companies.h"
 #include "db/csql.h"
@@ -8,10 +8,10 @@
 
 #include "ui/db/background.h"
 #include "ui/db/frmbackrestoredb.h"
-#include "ui/db/servererror.h"
-#include "ui/users/rights.h"
+#include "ui/common/servererror.h"
+#include "ui/common/rights.h"
 
-#include "ui/users/catalogue.h"
+#include "ui/common/catalogue.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "frmbackrestoredb.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/admin.h"
 #include "db/companies.h"
 #include "db/csql.h"
@@ -9,10 +9,10 @@
 #include "db/sql.h"
 
 #include "ui/db/background.h"
-#include "ui/db/servererror.h"
-#include "ui/users/rights.h"
+#include "ui/common/servererror.h"
+#include "ui/common/rights.h"
 
-#include "ui/users/catalogue.h"
+#include "ui/common/catalogue.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "frmcriaempresa.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/companies.h"
 #include "db/dberror.h"
 

@@ -1,12 +1,12 @@
 #include "verification.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/admin.h"
 #include "db/csql.h"
 #include "db/dberror.h"
 
 #include "ui/db/background.h"
-#include "ui/db/servererror.h"
+#include "ui/common/servererror.h"
 
 #include <QProgressDialog>
 #include <atomic>

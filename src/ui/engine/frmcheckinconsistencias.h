@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/periodomes.h"
-#include "engine/processingday.h"
+#include "base/periodomes.h"
+#include "processing/processingday.h"
 
 #include <QWidget>
 #include <vector>

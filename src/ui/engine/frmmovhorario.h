@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/chorarioempregado.h"
-#include "engine/processingday.h"
+#include "processing/processingday.h"
 
 #include <QDialog>
 #include <QHash>

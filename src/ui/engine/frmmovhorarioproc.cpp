@@ -1,12 +1,12 @@
 #include "ui/engine/frmmovhorarioproc.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "db/sql.h"
-#include "engine/enginetime.h"
-#include "ui/users/catalogue.h"
-#include "ui/users/rights.h"
+#include "base/enginetime.h"
+#include "ui/common/catalogue.h"
+#include "ui/common/rights.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

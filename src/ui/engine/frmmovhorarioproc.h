@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/processing.h"
+#include "processing/processing.h"
 
 #include <QDialog>
 #include <atomic>

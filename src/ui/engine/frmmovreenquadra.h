@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/processingday.h"
+#include "processing/processingday.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "reportoutput.h"
 
-#include "app/mainmod.h"
-#include "reports/reportpainter.h"
-#include "ui/app/menuregistry.h"
+#include "session/mainmod.h"
+#include "print/reportpainter.h"
+#include "ui/common/menuregistry.h"
 #include "wvsprint.h"
 
 #include <QApplication>

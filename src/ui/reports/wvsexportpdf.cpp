@@ -1,9 +1,9 @@
 #include "wvsexportpdf.h"
 
-#include "app/ediv.h"
-#include "app/mainmod.h"
-#include "app/settings.h"
-#include "reports/reportpainter.h"
+#include "base/ediv.h"
+#include "session/mainmod.h"
+#include "db/settings.h"
+#include "print/reportpainter.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

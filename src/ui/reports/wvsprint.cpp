@@ -1,9 +1,9 @@
 #include "wvsprint.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "reportoutput.h"
-#include "reports/reportpainter.h"
-#include "reports/xlsxconverter.h"
+#include "print/reportpainter.h"
+#include "print/xlsxconverter.h"
 #include "wvsexportpdf.h"
 
 #include <QComboBox>

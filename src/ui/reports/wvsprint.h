@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/reportdocument.h"
+#include "print/reportdocument.h"
 
 #include <QRectF>
 #include <QWidget>

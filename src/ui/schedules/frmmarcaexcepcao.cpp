@@ -1,9 +1,9 @@
 #include "ui/schedules/frmmarcaexcepcao.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/dberror.h"
 #include "schedules/exceptions.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/optionlistbox.h"
 #include "ui/widgets/timeedit.h"
 

@@ -1,7 +1,7 @@
 #include "ui/schedules/frmtabcalendarioins.h"
 
-#include "app/mainmod.h"
-#include "app/optionlists.h"
+#include "session/mainmod.h"
+#include "session/optionlists.h"
 #include "schedules/holidays.h"
 #include "ui/tables/fieldset.h"
 #include "ui/widgets/numberedit.h"

@@ -2,7 +2,7 @@
 
 #include "db/dberror.h"
 #include "ui/tables/fieldset.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "ui/schedules/frmtabtiposhorariosins.h"
 
-#include "app/ediv.h"
+#include "base/ediv.h"
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "ui/tables/cpesqtabelas.h"
 #include "ui/tables/fieldset.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"

@@ -1,9 +1,9 @@
 #include "ui/tables/cpesqtabelas.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/dberror.h"
 #include "ui/tables/frmwpesq.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"

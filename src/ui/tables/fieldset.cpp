@@ -3,7 +3,7 @@
 #include "db/catalog.h"
 #include "tables/lookups.h"
 #include "ui/tables/cpesqtabelas.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"

@@ -1,7 +1,7 @@
 #include "ui/tables/frmtabtemplatesimpempregadosins.h"
 
 #include "ui/tables/fieldset.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/formhelpers.h"
 
 #include <QHeaderView>

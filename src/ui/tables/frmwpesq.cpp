@@ -1,9 +1,9 @@
 #include "ui/tables/frmwpesq.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/csql.h"
 #include "db/dberror.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

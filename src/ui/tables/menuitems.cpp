@@ -1,7 +1,7 @@
 // The main window's items of the tables: each list screen, and its printed listing.
 
 #include "tables/tabledef.h"
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
 #include "ui/app/wmenu.h"
 #include "ui/tables/recordscreen.h"
 #include "ui/tables/tablelist.h"

@@ -1,11 +1,11 @@
 #include "ui/tables/recordscreen.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/catalog.h"
 #include "db/dberror.h"
 #include "ui/tables/cpesqtabelas.h"
 #include "ui/tables/fieldset.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/formhelpers.h"
 

@@ -1,13 +1,25 @@
 #include "ui/tables/tablelist.h"
 
-#include "ui/schedules/frmtabcalendarioins.h"
-#include "ui/schedules/frmtabexcepcoesins.h"
-#include "ui/schedules/frmtabtiposhorariosins.h"
 #include "ui/tables/frmtabempregadosins.h"
 #include "ui/tables/frmtabtemplatesimpempregadosins.h"
 #include "ui/tables/recordscreen.h"
 
+#include <QHash>
+
 namespace Zv::Ui {
+
+namespace {
+QHash<QString, RecordScreenFactory> &registeredScreens()
+{
+    static QHash<QString, RecordScreenFactory> screens;
+    return screens;
+}
+} // namespace
+
+RecordScreenRegistration::RecordScreenRegistration(const QString &table, RecordScreenFactory factory)
+{
+    registeredScreens().insert(table, std::move(factory));
+}
 
 RecordScreen *openRecordScreen(const Tables::TableDef &def, Tables::Mode mode,
                                const Tables::ListRow &row, QWidget *parent)
@@ -16,13 +28,8 @@ RecordScreen *openRecordScreen(const Tables::TableDef &def, Tables::Mode mode,
     const QString &table = def.table;
     if (table == QLatin1String("Empregados")) {
         screen = new FrmTabEmpregadosIns(mode, row.numRegisto, parent);
-    } else if (table == QLatin1String("TiposHorarios")) {
-        // A type is many rows, rewritten on each save: it is found by its code.
-        screen = new FrmTabTiposHorariosIns(mode, row.code, parent);
-    } else if (table == QLatin1String("Calendario")) {
-        screen = new FrmTabCalendarioIns(mode, row.numRegisto, parent);
-    } else if (table == QLatin1String("Excepcoes")) {
-        screen = new FrmTabExcepcoesIns(mode, row.numRegisto, parent);
+    } else if (const RecordScreenFactory factory = registeredScreens().value(table)) {
+        screen = factory(mode, row, parent);
     } else if (table == QLatin1String("TemplatesImportacao")) {
         screen = new FrmTabTemplatesImpEmpregadosIns(mode, row.numRegisto, parent);
     } else {

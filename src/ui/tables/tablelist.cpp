@@ -1,12 +1,12 @@
 #include "ui/tables/tablelist.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "tables/listing.h"
 #include "tables/tablestore.h"
 #include "ui/tables/cpesqtabelas.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/tables/recordscreen.h"
 
 #include <QHBoxLayout>

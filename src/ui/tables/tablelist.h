@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QTreeWidget;
 
@@ -54,6 +55,14 @@ private:
 // row). Shows nothing and returns nullptr when the row is gone (the user has been told).
 RecordScreen *openRecordScreen(const Tables::TableDef &def, Tables::Mode mode,
                                const Tables::ListRow &row, QWidget *parent);
+// Tables whose record screen lives with another subsystem (schedule types, holidays,
+// exceptions) register it by table name; the others get the generic record screen.
+using RecordScreenFactory =
+    std::function<RecordScreen *(Tables::Mode mode, const Tables::ListRow &row, QWidget *parent)>;
+struct RecordScreenRegistration
+{
+    RecordScreenRegistration(const QString &table, RecordScreenFactory factory);
+};
 // The list screen of a table (the menu items of the tables menu).
 TableListScreen *createListScreen(const QString &table, QWidget *parent = nullptr);
 

@@ -1,13 +1,13 @@
 #include "companyusers.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/dberror.h"
 #include "users/accessrights.h"
 #include "users/users.h"
 
-#include "ui/db/servererror.h"
+#include "ui/common/servererror.h"
 #include "ui/users/frmacessos.h"
-#include "ui/users/rights.h"
+#include "ui/common/rights.h"
 #include "ui/widgets/formhelpers.h"
 
 #include <QHBoxLayout>

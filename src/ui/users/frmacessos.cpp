@@ -1,11 +1,11 @@
 #include "frmacessos.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/dberror.h"
 #include "users/accessrights.h"
 
-#include "ui/db/servererror.h"
-#include "ui/users/rights.h"
+#include "ui/common/servererror.h"
+#include "ui/common/rights.h"
 #include "ui/widgets/formhelpers.h"
 
 #include <QHBoxLayout>

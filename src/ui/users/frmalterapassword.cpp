@@ -1,12 +1,12 @@
 #include "frmalterapassword.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/dberror.h"
 #include "users/users.h"
 
-#include "ui/db/servererror.h"
+#include "ui/common/servererror.h"
 
-#include "ui/users/catalogue.h"
+#include "ui/common/catalogue.h"
 #include "ui/widgets/formhelpers.h"
 
 #include <QDialogButtonBox>
@@ -61,7 +61,7 @@ void frmAlteraPassword::accept()
             state.showMessage(MessageKind::Warning, refusal);
             return;
         }
-        Users::adoptNewPassword(m_new->text());
+        mainMod().adoptNewPassword(m_new->text());
     } catch (const DbError &error) {
         showServerError(error);
         return;

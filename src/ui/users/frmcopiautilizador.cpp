@@ -1,14 +1,14 @@
 #include "frmcopiautilizador.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/dberror.h"
 #include "users/accessrights.h"
 #include "users/users.h"
 
-#include "ui/db/servererror.h"
-#include "ui/users/rights.h"
+#include "ui/common/servererror.h"
+#include "ui/common/rights.h"
 
-#include "ui/users/catalogue.h"
+#include "ui/common/catalogue.h"
 
 #include <QComboBox>
 #include <QFormLayout>

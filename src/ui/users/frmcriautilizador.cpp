@@ -1,13 +1,13 @@
 #include "frmcriautilizador.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/companies.h"
 #include "db/dberror.h"
 
-#include "ui/db/servererror.h"
-#include "ui/users/rights.h"
+#include "ui/common/servererror.h"
+#include "ui/common/rights.h"
 
-#include "ui/users/catalogue.h"
+#include "ui/common/catalogue.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

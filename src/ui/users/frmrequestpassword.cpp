@@ -1,6 +1,6 @@
 #include "frmrequestpassword.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "users/users.h"
 #include "ui/widgets/formhelpers.h"
 

@@ -1,16 +1,16 @@
 #include "frmutilizadores.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/companies.h"
 #include "db/dberror.h"
 #include "users/users.h"
 
-#include "ui/db/servererror.h"
+#include "ui/common/servererror.h"
 #include "ui/users/frmacessos.h"
 #include "ui/users/frmcriautilizador.h"
-#include "ui/users/rights.h"
+#include "ui/common/rights.h"
 
-#include "ui/users/catalogue.h"
+#include "ui/common/catalogue.h"
 #include "ui/widgets/formhelpers.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // What the user, access-rights and administration screens put behind the main window's menu
 // items and the company list's administrative actions.
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/admin.h"
 #include "db/csql.h"
 #include "db/dberror.h"
@@ -9,17 +9,15 @@
 #include "users/users.h"
 
 #include "ui/app/frmselempresas.h"
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
 #include "ui/app/wmenu.h"
-#include "ui/db/frmbackmultiple.h"
-#include "ui/db/servererror.h"
-#include "ui/db/verification.h"
-#include "ui/tables/prompts.h"
-#include "ui/users/catalogue.h"
+#include "ui/common/servererror.h"
+#include "ui/common/prompts.h"
+#include "ui/common/catalogue.h"
 #include "ui/users/frmalterapassword.h"
 #include "ui/users/frmcopiautilizador.h"
 #include "ui/users/frmutilizadores.h"
-#include "ui/users/rights.h"
+#include "ui/common/rights.h"
 
 #include <QApplication>
 
@@ -119,21 +117,6 @@ const CompanyListRegistration createBaseFromList(QStringLiteral("mnuCriaAcc"),
                                                  [](FrmSelEmpresas &) { rebuildBaseSet(); });
 const CompanyListRegistration deleteAllRights(QStringLiteral("mnuEliacessos"),
                                               [](FrmSelEmpresas &) { deleteRights(Access::kAll); });
-const CompanyListRegistration backups(QStringLiteral("mnuBackup"), [](FrmSelEmpresas &list) {
-    runDialog<frmBackMultiple>(&list);
-    list.reload();
-});
-const CompanyListRegistration verifyCompany(QStringLiteral("veremp"), [](FrmSelEmpresas &list) {
-    if (const auto entry = list.selectedCompany())
-        verifyDatabases(&list, {companyDatabaseName(entry->company.code)});
-});
-// Repair: every database of the installation, the configuration first.
-const CompanyListRegistration repairAll(QStringLiteral("repdb"), [](FrmSelEmpresas &list) {
-    QStringList databases{kConfigDatabase};
-    for (const CompanyListEntry &entry : list.companies())
-        databases << companyDatabaseName(entry.company.code);
-    verifyDatabases(&list, databases);
-});
 
 } // namespace
 

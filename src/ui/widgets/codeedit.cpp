@@ -1,6 +1,6 @@
 #include "ui/widgets/codeedit.h"
 
-#include "app/ediv.h"
+#include "base/ediv.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "ui/widgets/dateedit.h"
 
-#include "app/ediv.h"
-#include "app/mainmod.h"
+#include "base/ediv.h"
+#include "session/mainmod.h"
 
 #include <QRegularExpressionValidator>
 

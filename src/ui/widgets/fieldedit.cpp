@@ -1,6 +1,6 @@
 #include "ui/widgets/fieldedit.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 
 #include <QTimer>
 

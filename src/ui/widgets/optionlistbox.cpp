@@ -1,6 +1,6 @@
 #include "ui/widgets/optionlistbox.h"
 
-#include "app/ediv.h"
+#include "base/ediv.h"
 
 namespace Zv {
 

@@ -1,9 +1,9 @@
 #include "support/dbtest.h"
 
-#include "app/companysession.h"
-#include "app/login.h"
-#include "app/session.h"
-#include "app/settings.h"
+#include "session/companysession.h"
+#include "session/login.h"
+#include "session/session.h"
+#include "db/settings.h"
 #include "db/companies.h"
 #include "db/databases.h"
 #include "db/sql.h"

@@ -1,8 +1,8 @@
 #include "support/dbtest.h"
 
-#include "app/commandline.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "session/commandline.h"
+#include "db/settings.h"
+#include "session/startup.h"
 #include "version.h"
 
 #include <QDir>

@@ -1,8 +1,9 @@
 #include "support/dbtest.h"
 
-#include "app/ediv.h"
-#include "app/periodomes.h"
-#include "app/regional.h"
+#include "base/ediv.h"
+#include "db/queryhelpers.h"
+#include "base/periodomes.h"
+#include "base/regional.h"
 #include "db/sql.h"
 
 using namespace Zv;

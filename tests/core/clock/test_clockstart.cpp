@@ -1,8 +1,8 @@
 #include "support/dbtest.h"
 
-#include "app/commandline.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "session/commandline.h"
+#include "users/secretsettings.h"
+#include "session/startup.h"
 #include "db/dbengine.h"
 
 using namespace Zv;

@@ -1,6 +1,6 @@
 #include "support/punchfixture.h"
 
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 #include "db/procedures_punch.h"
 #include "db/sql.h"
 

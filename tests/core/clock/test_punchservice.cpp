@@ -1,7 +1,7 @@
 #include "support/punchfixture.h"
 
-#include "clock/punchservice.h"
-#include "engine/enginetime.h"
+#include "punches/punchservice.h"
+#include "base/enginetime.h"
 #include "db/databases.h"
 #include "db/sql.h"
 #include "users/passwordcipher.h"

@@ -1,8 +1,8 @@
 #include "support/punchfixture.h"
 
-#include "app/mainmod.h"
-#include "clock/receipt.h"
-#include "clock/runningclock.h"
+#include "session/mainmod.h"
+#include "punches/receipt.h"
+#include "punches/runningclock.h"
 #include "db/sql.h"
 #include "support/reporttest.h"
 

@@ -1,6 +1,6 @@
 #include "support/punchfixture.h"
 
-#include "clock/punchservice.h"
+#include "punches/punchservice.h"
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "db/sql.h"

@@ -1,6 +1,6 @@
 #include "support/dbtest.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
 #include "db/sql.h"

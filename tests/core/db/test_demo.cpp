@@ -1,11 +1,11 @@
 #include "support/clirun.h"
 #include "support/dbtest.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
 #include "db/dberror.h"
-#include "db/demo.h"
+#include "session/demo.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/upgrade.h"

@@ -1,6 +1,6 @@
 #include "support/dbtest.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 

@@ -4,7 +4,7 @@
 
 #include "db/databases.h"
 #include "db/sql.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 #include <QSqlQuery>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/chorarioempregado.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 #include "engine/horarioleitura.h"
 
 #include <QString>

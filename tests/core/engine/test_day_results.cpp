@@ -1,6 +1,6 @@
 #include "horariobuilder.h"
 
-#include "engine/tempominimo.h"
+#include "punches/tempominimo.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/chorarioempregado.h"
 #include "engine/horarioempresa.h"
 #include "engine/horariojson.h"
-#include "engine/tempominimo.h"
+#include "punches/tempominimo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "engine/chorarioperiodos.h"
 #include "engine/chorariomapa.h"
 #include "engine/cmovsponto.h"
-#include "engine/decimal4.h"
-#include "engine/enginetime.h"
+#include "base/decimal4.h"
+#include "base/enginetime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "enginedb.h"
 
-#include "engine/processing.h"
-#include "engine/processingday.h"
+#include "processing/processing.h"
+#include "processing/processingday.h"
 
 #include <type_traits>
 

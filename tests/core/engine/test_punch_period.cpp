@@ -1,8 +1,8 @@
 #include "support/punchfixture.h"
 
-#include "clock/punchservice.h"
+#include "punches/punchservice.h"
 #include "engine/chorarioempregado.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 
 using namespace Zv;
 using namespace ZvTest::Punch;

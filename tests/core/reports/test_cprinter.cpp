@@ -1,7 +1,7 @@
 #include "support/reporttest.h"
 
-#include "app/mainmod.h"
-#include "reports/cprinter.h"
+#include "session/mainmod.h"
+#include "print/cprinter.h"
 
 #include <QFile>
 #include <QRegularExpression>

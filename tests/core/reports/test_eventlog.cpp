@@ -2,13 +2,13 @@
 #include "support/dbtest.h"
 #include "support/reporttest.h"
 
-#include "app/eventlog.h"
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "users/eventlog.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/databases.h"
 #include "db/sql.h"
 #include "reports/eventlogreport.h"
-#include "reports/reportpainter.h"
+#include "print/reportpainter.h"
 
 #include <QCoreApplication>
 #include <QFile>

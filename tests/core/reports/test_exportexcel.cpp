@@ -1,9 +1,9 @@
 #include "support/reporttest.h"
 
-#include "app/mainmod.h"
-#include "reports/cprinter.h"
-#include "reports/exportexcel.h"
-#include "reports/xlsxconverter.h"
+#include "session/mainmod.h"
+#include "print/cprinter.h"
+#include "print/exportexcel.h"
+#include "print/xlsxconverter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "support/companytest.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/sql.h"
 #include "tables/lookups.h"
 #include "tables/tablestore.h"

@@ -1,7 +1,7 @@
 // zelvoranta-cli user, backup and restore, run as a script runs them.
 #include "support/dbtest.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/admin.h"
 #include "db/companies.h"
 #include "db/databases.h"

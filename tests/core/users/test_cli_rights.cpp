@@ -2,7 +2,7 @@
 #include "support/clirun.h"
 #include "support/dbtest.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
 #include "db/sql.h"

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "db/settings.h"
 #include "users/crypgost.h"
 #include "users/passwordcipher.h"
 

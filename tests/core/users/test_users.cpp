@@ -1,7 +1,7 @@
 #include "support/dbtest.h"
 
-#include "app/login.h"
-#include "app/session.h"
+#include "session/login.h"
+#include "session/session.h"
 #include "db/companies.h"
 #include "db/databases.h"
 #include "db/sql.h"

@@ -1,11 +1,11 @@
 #include "support/reporttest.h"
 #include "support/screentest.h"
 
-#include "app/mainmod.h"
-#include "clock/receipt.h"
+#include "session/mainmod.h"
+#include "punches/receipt.h"
 #include "db/sql.h"
 #include "ui/clock/frmconfigurataloes.h"
-#include "ui/tables/prompts.h"
+#include "ui/common/prompts.h"
 
 using namespace Zv;
 using namespace Zv::Clock;

@@ -3,8 +3,8 @@
 #include "support/punchfixture.h"
 #include "support/screenshot.h"
 
-#include "app/mainmod.h"
-#include "app/settings.h"
+#include "session/mainmod.h"
+#include "users/secretsettings.h"
 #include "db/csql.h"
 #include "db/sql.h"
 #include "ui/app/frmstandalonepassword.h"

@@ -1,11 +1,11 @@
 #include "support/dbtest.h"
 #include "support/screenshot.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
-#include "db/demo.h"
+#include "session/mainmod.h"
+#include "session/session.h"
+#include "session/demo.h"
 #include "db/sql.h"
-#include "engine/enginetime.h"
+#include "base/enginetime.h"
 #include "tables/lookups.h"
 
 #include "ui/engine/frmmovhorario.h"

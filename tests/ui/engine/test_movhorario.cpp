@@ -1,7 +1,7 @@
 #include "core/engine/enginedb.h"
 #include "support/screenshot.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "ui/engine/frmmovhorario.h"
 
 #include <QApplication>

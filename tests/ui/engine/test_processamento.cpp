@@ -1,12 +1,12 @@
 #include "core/engine/enginedb.h"
 #include "support/screenshot.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "db/databases.h"
 #include "db/sql.h"
 #include "users/accessrights.h"
 
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
 #include "ui/engine/frmcheckinconsistencias.h"
 #include "ui/engine/frmmovhorario.h"
 #include "ui/engine/frmmovhorarioproc.h"

@@ -2,13 +2,13 @@
 #include "support/reporttest.h"
 #include "support/screenshot.h"
 
-#include "app/mainmod.h"
-#include "app/session.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "db/configprocs.h"
 #include "db/databases.h"
 #include "db/sql.h"
 #include "ui/app/frmloggeral.h"
-#include "ui/app/menuregistry.h"
+#include "ui/common/menuregistry.h"
 #include "ui/app/wmenu.h"
 
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "support/reporttest.h"
 #include "support/screenshot.h"
 
-#include "app/mainmod.h"
-#include "app/settings.h"
-#include "reports/cprinter.h"
+#include "session/mainmod.h"
+#include "db/settings.h"
+#include "print/cprinter.h"
 #include "ui/reports/reportoutput.h"
 #include "ui/reports/wvsexportpdf.h"
 #include "ui/reports/wvsprint.h"

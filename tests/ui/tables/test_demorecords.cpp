@@ -2,7 +2,7 @@
 #include "support/screentest.h"
 
 #include "db/companies.h"
-#include "db/demo.h"
+#include "session/demo.h"
 #include "ui/schedules/frmtabtiposhorariosins.h"
 #include "ui/tables/frmtabempregadosins.h"
 #include "ui/tables/tablelist.h"

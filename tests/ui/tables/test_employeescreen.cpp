@@ -1,7 +1,7 @@
 #include "support/screenshot.h"
 #include "support/screentest.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/sql.h"
 #include "ui/schedules/frmtabexcepcoesins.h"
 #include "ui/schedules/frmtabtiposhorariosins.h"

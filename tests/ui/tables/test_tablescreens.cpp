@@ -1,9 +1,9 @@
 #include "support/reporttest.h"
 #include "support/screentest.h"
 
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "db/sql.h"
-#include "reports/reportdocument.h"
+#include "print/reportdocument.h"
 #include "tables/tablestore.h"
 #include "ui/app/wmenu.h"
 #include "ui/tables/cpesqtabelas.h"

@@ -1,8 +1,8 @@
 #include "support/dbtest.h"
 #include "support/screenshot.h"
 
-#include "app/session.h"
-#include "app/settings.h"
+#include "session/session.h"
+#include "db/settings.h"
 #include "db/admin.h"
 #include "db/companies.h"
 #include "db/databases.h"
@@ -20,7 +20,7 @@
 #include "ui/users/frmcriautilizador.h"
 #include "ui/users/frmrequestpassword.h"
 #include "ui/users/frmutilizadores.h"
-#include "ui/users/rights.h"
+#include "ui/common/rights.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/mainmod.h"
+#include "session/mainmod.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"

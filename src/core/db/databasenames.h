@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace Zv {
+
+inline const QString kConfigDatabase = QStringLiteral("ZelvorantaConfig");
+inline const QString kCompanyDatabasePrefix = QStringLiteral("Zelvoranta");
+
+// Database name of a company: "Zelvoranta" + code.
+inline QString companyDatabaseName(const QString &code)
+{
+    return kCompanyDatabasePrefix + code;
+}
+
+} // namespace Zv
