@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/messagekind.h"
+
+#include <QString>
+
+namespace Zv {
+
+// An expected "no" (bad input, a rule of the system, a missing right) with the words the user is
+// shown. The core returns it; the screen or the command line shows it, the core never does.
+// Unexpected failures are exceptions (DbError), not refusals.
+struct Refusal
+{
+    QString title;
+    QString text;
+    MessageKind kind = MessageKind::Warning;
+
+    bool operator==(const Refusal &) const = default;
+};
+
+} // namespace Zv
