@@ -3,6 +3,7 @@
 // Registers through the same service as the time clock and prints the stored MovHorario row.
 #include "cli.h"
 
+#include "base/attendancecodes.h"
 #include "session/mainmod.h"
 #include "punches/clockscreen.h"
 #include "punches/punchrow.h"
@@ -36,9 +37,10 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
     bool withSeconds = false;
     if (!instantOption(invocation, QStringLiteral("at"), &instant, &withSeconds, err))
         return Usage;
-    if (employee.isEmpty() || !invocation.words.isEmpty()
-        || (!direction.isEmpty() && direction != QLatin1String("E") && direction != QLatin1String("S"))
-        || (forced && justification.isEmpty()) || (!forced && !justification.isEmpty()))
+    if (employee.isEmpty() || !invocation.words.isEmpty() ||
+        (!direction.isEmpty() && punchKindFromText(direction) != PunchKind::Entry &&
+         punchKindFromText(direction) != PunchKind::Exit) ||
+        (forced && justification.isEmpty()) || (!forced && !justification.isEmpty()))
         return usage(QStringLiteral("punch"), err);
 
     MainMod &state = mainMod();

@@ -1,5 +1,6 @@
 #include "db/procedures_punch.h"
 
+#include "base/attendancecodes.h"
 #include "base/ediv.h"
 #include "base/periodrule.h"
 #include "db/dberror.h"
@@ -482,9 +483,9 @@ Fact lastDirection(const QString &empregado, const QString &data, const QDateTim
 
 QString nextDirection(const QVariant &lastDirection)
 {
-    return !lastDirection.isNull() && lastDirection.isValid() && lastDirection.toString() != QLatin1String("S")
-               ? QStringLiteral("S")
-               : QStringLiteral("E");
+    const bool entry = !lastDirection.isNull() && lastDirection.isValid() &&
+                       lastDirection.toString() != punchKindText(PunchKind::Exit);
+    return punchKindText(entry ? PunchKind::Exit : PunchKind::Entry);
 }
 
 } // namespace PunchFacts

@@ -1,5 +1,6 @@
 #include "punches/clockscreen.h"
 
+#include "base/attendancecodes.h"
 #include "base/ediv.h"
 #include "db/sql.h"
 #include "engine/chorarioempregado.h"
@@ -102,7 +103,8 @@ ClockAnswer punchAnswer(const PunchResult &result, const EmpregadoPonto &emprega
         answer.title = answer.status = Msg::RegistoInvalido;
         return answer;
     }
-    answer.kind = result.entraSai == QLatin1String("S") ? ClockAnswer::Saida : ClockAnswer::Entrada;
+    answer.kind = result.entraSai == punchKindText(PunchKind::Exit) ? ClockAnswer::Saida
+                                                                    : ClockAnswer::Entrada;
     answer.title = label;
     answer.status = withReceipt ? QStringLiteral("Último Registo : ") + label + QStringLiteral(" em ")
                                       + answer.date + QStringLiteral(" às ") + answer.time

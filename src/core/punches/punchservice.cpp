@@ -59,7 +59,7 @@ QString nextFreeEventTime(const QSqlDatabase &db, const QString &empregado, cons
 
 QString movimentoLabel(const QString &entraSai)
 {
-    return EDiv::eselChave(kMovimentos, entraSai);
+    return EDiv::eselChave(kPunchDirectionOptions, entraSai);
 }
 
 namespace {
@@ -165,8 +165,9 @@ void settleContext(PunchContext &context, const QString &entraSai, const QVarian
         && context.DateIniPeriodo.time() == context.DateFimPeriodo.time())
         context.DateRegisto = EngineTime::fromDb(context.DataReg + QStringLiteral(" 00:00"));
 
-    if (entraSai == QLatin1String("S") && openEntry.size() == 12 && !openEntry.at(0).isNull()
-        && openEntry.at(10).toLongLong() != openEntry.at(11).toLongLong()) {
+    if (entraSai == punchKindText(PunchKind::Exit) && openEntry.size() == 12 &&
+        !openEntry.at(0).isNull() &&
+        openEntry.at(10).toLongLong() != openEntry.at(11).toLongLong()) {
         context.HoraIni = openEntry.at(1).toString();
         context.HoraFim = openEntry.at(2).toString();
         context.DataIni = openEntry.at(3).toString();
@@ -210,7 +211,7 @@ int GetHorarioMarcacao(const QSqlDatabase &db, const QString &empregado, const Q
     context.HoraReg = hora;
     const int result = Procedures::GetTipoHorarioEmpregado(db, empregado, context);
     QVariantList openEntry;
-    if (entraSai == QLatin1String("S"))
+    if (entraSai == punchKindText(PunchKind::Exit))
         openEntry = PunchFacts::read(db, {openEntryFact(empregado, data, ignorar)});
     settleContext(context, entraSai, openEntry);
     return result;
@@ -522,7 +523,7 @@ PunchResult PunchService::registar(const PunchRequest &r)
         facts << sameEventFact(r.empregado, r.eventTime);
     if (checkMinimum)
         facts << lastPunchTimeFact(r.empregado, result.data);
-    if (r.entraSai != QLatin1String("E"))
+    if (r.entraSai != punchKindText(PunchKind::Entry))
         facts << openEntryFact(r.empregado, result.data, 0);
     const QVariantList read = PunchFacts::read(connection, facts);
     int at = 0;
@@ -537,7 +538,8 @@ PunchResult PunchService::registar(const PunchRequest &r)
         at += 6;
     }
     const QVariant lastHora = checkMinimum ? read.at(at++) : QVariant();
-    const QVariantList openEntry = r.entraSai != QLatin1String("E") ? read.mid(at, 12) : QVariantList();
+    const QVariantList openEntry =
+        r.entraSai != punchKindText(PunchKind::Entry) ? read.mid(at, 12) : QVariantList();
     m.EntraSai = result.entraSai;
     settleContext(m.context, result.entraSai, openEntry);
 

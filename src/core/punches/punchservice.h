@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/attendancecodes.h"
 #include "db/procedures_punch.h"
 
 #include <QDateTime>
@@ -13,14 +14,6 @@ namespace Zv {
 class CSql;
 
 namespace Clock {
-
-// Origin codes (MovHorario.Proveniencia).
-inline constexpr int kOrigemRelogioVirtual = 99;
-inline const QString kOrigens = QStringLiteral(
-    "0:Manual;99:Relógio Virtual;1:Impressão Digital;2:Pin;4:Cartão RF;3:Impressão+Password;"
-    "5:Impressão+Cartão;6:Cartão+Password;7:Impressão+Cartão+Password;8:Tag RFID Activa com Botão;"
-    "9:Cara;128:NAC Impressão;");
-inline const QString kMovimentos = QStringLiteral("E:Entrada;S:Saída;");
 
 // Texts of the registration (shown word for word).
 namespace Msg {
@@ -90,7 +83,7 @@ struct MarcacaoArgs
     QString EntraSai, DescManual;
     int TipoRegisto = 0, Eliminado = 0, Encerrado = 0, Forcado = 0;
     QString NacEventTime; // "yyyy-mm-dd hh:mm:ss"; empty numbers the seconds within the minute
-    int Proveniencia = kOrigemRelogioVirtual, NacID = 0;
+    int Proveniencia = int(PunchOrigin::VirtualClock), NacID = 0;
     QString NacName;      // empty: the workstation's name
     int Invalido = 0, EliminadoEliminado = 0;
     QString Utilizador;
@@ -141,7 +134,7 @@ struct PunchRequest
     QString eventTime;     // "yyyy-mm-dd hh:mm:ss"; empty: numbered within the minute
     bool forced = false;   // forced registration: no minimum-time check, chosen date and time kept
     QString descManual;    // forced: the justification's description
-    int proveniencia = kOrigemRelogioVirtual;
+    int proveniencia = int(PunchOrigin::VirtualClock);
     int nacId = 0;
     QString nacName;
     int tqNodeAppId = 0;

@@ -148,7 +148,7 @@ bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, const QList
         else if (f.CampoKey == 10)
             text = punch.hora;
         else if (f.CampoKey == 11)
-            text = EDiv::eselChave(kMovimentos, punch.entraSai);
+            text = movimentoLabel(punch.entraSai);
         else if (f.CampoKey == 12)
             text = EDiv::eselChave(QStringLiteral("1:Sim;0:Não;"), punch.forcado ? QStringLiteral("1") : QStringLiteral("0"));
         else if (f.CampoKey == 13)

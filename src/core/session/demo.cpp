@@ -1,5 +1,6 @@
 #include "session/demo.h"
 
+#include "base/attendancecodes.h"
 #include "session/mainmod.h"
 #include "session/session.h"
 #include "db/catalog.h"
@@ -285,16 +286,17 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
 // terminal or of the workstation that registered them.
 struct Origin
 {
-    int proveniencia, terminal;
+    PunchOrigin proveniencia;
+    int terminal;
     const char *name;
 };
 enum OriginId { ManualAtHr, ClockLisboa, ClockPorto, ClockCoimbra, FingerprintPorto, CardPorto };
-const std::array<Origin, 6> kOrigins = {{{0, 0, "RH-SEDE"},         // corrections entered by hand
-                                         {99, 0, "RECEPCAO-SEDE"},  // the virtual clock
-                                         {99, 0, "ARMAZEM-PORTO"},
-                                         {99, 0, "LOJA-COIMBRA"},
-                                         {1, 1, "TERMINAL-PORTO"}, // fingerprint terminal
-                                         {4, 1, "TERMINAL-PORTO"}}}; // the same terminal, by card
+const std::array<Origin, 6> kOrigins = {{{PunchOrigin::Manual, 0, "RH-SEDE"},
+                                         {PunchOrigin::VirtualClock, 0, "RECEPCAO-SEDE"},
+                                         {PunchOrigin::VirtualClock, 0, "ARMAZEM-PORTO"},
+                                         {PunchOrigin::VirtualClock, 0, "LOJA-COIMBRA"},
+                                         {PunchOrigin::Fingerprint, 1, "TERMINAL-PORTO"},
+                                         {PunchOrigin::RfCard, 1, "TERMINAL-PORTO"}}};
 
 struct Employee
 {
@@ -483,7 +485,7 @@ public:
             reasons.add({i + 1, justifications.at(i), i < forcedJustifications ? 1 : 0});
         Inserter origins(db, QStringLiteral("DemoOrigens"), {"Id", "Proveniencia", "NACID", "NACName"});
         for (int i = 0; i < int(kOrigins.size()); ++i)
-            origins.add({i, kOrigins[i].proveniencia, kOrigins[i].terminal, QString::fromLatin1(kOrigins[i].name)});
+            origins.add({i, int(kOrigins[i].proveniencia), kOrigins[i].terminal, QString::fromLatin1(kOrigins[i].name)});
         m_values.reserve(kRowsPerInsert);
     }
 

@@ -1,5 +1,6 @@
 #include "ui/clock/frmconfigurataloes.h"
 
+#include "base/attendancecodes.h"
 #include "base/ediv.h"
 #include "session/mainmod.h"
 #include "db/dberror.h"
@@ -311,7 +312,7 @@ void frmConfiguraTaloes::printTest()
         const QSqlDatabase db = mainMod().sql->database(mainMod().companyDbName);
         const QDateTime now = mainMod().sql->now();
         ReceiptPunch punch;
-        punch.entraSai = QStringLiteral("E");
+        punch.entraSai = punchKindText(PunchKind::Entry);
         punch.data = now.toString(QStringLiteral("yyyy-MM-dd"));
         punch.hora = now.toString(QStringLiteral("hh:mm"));
         punch.observacoes = QStringLiteral("Observações de Teste ");

@@ -1,5 +1,6 @@
 #include "ui/clock/frmrelogioponto.h"
 
+#include "base/attendancecodes.h"
 #include "base/ediv.h"
 #include "users/eventlog.h"
 #include "session/mainmod.h"
@@ -600,7 +601,7 @@ void frmRelogioPonto::showEmployee(const Admission &admission)
     m_name->setText(e.Nome);
     m_clock.setValue(admission.instant);
     showClock();
-    (admission.entraSai == QLatin1String("S") ? m_saida : m_entrada)->setChecked(true);
+    (admission.entraSai == punchKindText(PunchKind::Exit) ? m_saida : m_entrada)->setChecked(true);
     m_hint->setText(kHintAdmitted);
     m_entraSai->show();
     m_entrada->setEnabled(e.PodeAlterarEntraSai != 0);
@@ -656,7 +657,7 @@ void frmRelogioPonto::registar(bool withReceipt)
     PunchRequest request;
     request.empregado = e.Codigo;
     request.instant = instant;
-    request.entraSai = m_entrada->isChecked() ? QStringLiteral("E") : QStringLiteral("S");
+    request.entraSai = punchKindText(m_entrada->isChecked() ? PunchKind::Entry : PunchKind::Exit);
     request.eventTime = instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     try {
         const PunchResult result = m_service.registar(request);

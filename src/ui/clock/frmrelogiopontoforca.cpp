@@ -1,5 +1,6 @@
 #include "ui/clock/frmrelogiopontoforca.h"
 
+#include "base/attendancecodes.h"
 #include "session/mainmod.h"
 #include "punches/clockscreen.h"
 #include "punches/punchservice.h"
@@ -158,7 +159,7 @@ void frmRelogioPontoForca::loadEmployee()
         m_name->setText(found ? found->nome : QString());
         const QDateTime now = m_clock.value();
         const QString entraSai = GetEntraSaiEmpregado(db, code, now.toString(kDateFormat), now);
-        (entraSai == QLatin1String("S") ? m_saida : m_entrada)->setChecked(true);
+        (entraSai == punchKindText(PunchKind::Exit) ? m_saida : m_entrada)->setChecked(true);
         m_date->setDate(now.date());
         m_time->setTime(QTime(now.time().hour(), now.time().minute()));
     } catch (const DbError &error) {
@@ -183,7 +184,8 @@ void frmRelogioPontoForca::registar()
     }
     const QString date = m_date->isoText();
     const QDateTime instant(m_date->date(), m_time->time(), Qt::UTC);
-    const QString entraSai = m_saida->isChecked() ? QStringLiteral("S") : QStringLiteral("E");
+    const QString entraSai =
+        punchKindText(m_saida->isChecked() ? PunchKind::Exit : PunchKind::Entry);
     try {
         const QSqlDatabase db = m_service.db();
         // A code that names nobody, or a blocked employee, forces nothing.
