@@ -2,6 +2,7 @@
 
 #include "users/eventlog.h"
 #include "session/mainmod.h"
+#include "base/attendancecodes.h"
 #include "base/periodomes.h"
 #include "session/session.h"
 #include "db/csql.h"
@@ -594,8 +595,9 @@ frmMovHorarioPropriedadesDia::frmMovHorarioPropriedadesDia(const QString &empreg
     connect(cmdAdicionar, &QPushButton::clicked, this, [this] {
         // The kind proposed follows the day's punches: an exit after an open entry.
         const CHorarioData *d = dia();
-        QString hora, entraSai = d ? Processing::proximoMovimento(*d) : QStringLiteral("E"),
-                      descricao;
+        const QString proposto =
+            d ? Processing::proximoMovimento(*d) : QString(punchKindText(PunchKind::Entry));
+        QString hora, entraSai = proposto, descricao;
         if (podeFazer(Accao::Adicionar)
             && editaMarcacao(QStringLiteral("Adicionar Marcação"), hora, entraSai, descricao))
             mostraRecusa(adicionar(hora, entraSai, descricao));
@@ -639,9 +641,9 @@ void frmMovHorarioPropriedadesDia::carrega()
     const bool porVir = Processing::diaPorVir(*d, Processing::hojeNoServidor(companyDb()));
     const auto folha = [](QTreeWidgetItem *pai, const CMovsPonto &m) {
         auto *it = new QTreeWidgetItem(pai);
-        const QString tipo = m.Tipo == QLatin1String("E")   ? QStringLiteral("Entrada")
-                             : m.Tipo == QLatin1String("S") ? QStringLiteral("Saída")
-                                                            : QStringLiteral("Falta");
+        const QString tipo = m.is(PunchKind::Entry)  ? QStringLiteral("Entrada")
+                             : m.is(PunchKind::Exit) ? QStringLiteral("Saída")
+                                                     : QStringLiteral("Falta");
         it->setText(0, m.Hora + QStringLiteral("  ") + tipo + (m.Forcado ? QStringLiteral(" (F)") : QString()));
         it->setText(2, m.isPunch() ? m.Descricao : m.Falta_Codigo + QStringLiteral(" - ") + m.Falta_Descricao);
         it->setData(0, Qt::UserRole, m.NumRegisto);
@@ -829,8 +831,9 @@ frmMovHorarioMarcacao::frmMovHorarioMarcacao(const QString &titulo, const QStrin
     m_hora->setInputMask(QStringLiteral("99:99"));
     m_tipo = new OptionListBox(this);
     m_tipo->setObjectName(QStringLiteral("eselEntraSai"));
-    m_tipo->setOptionList(QStringLiteral("E:Entrada;S:Saída;"));
-    m_tipo->setCurrentKey(entraSai == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("E"));
+    m_tipo->setOptionList(kPunchDirectionOptions);
+    m_tipo->setCurrentKey(punchKindText(
+        entraSai == punchKindText(PunchKind::Exit) ? PunchKind::Exit : PunchKind::Entry));
     m_descricao = new QLineEdit(descricao, this);
     m_descricao->setObjectName(QStringLiteral("txtDescricao"));
     form->addRow(QStringLiteral("Data:"), new QLabel(dataEcra(data), this));
