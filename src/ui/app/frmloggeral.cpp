@@ -34,7 +34,7 @@ QString screenDate(const QString &stored)
 
 } // namespace
 
-frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
+FrmLogGeral::FrmLogGeral(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Registo de Eventos"));
@@ -108,9 +108,9 @@ frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
-    connect(searchButton, &QPushButton::clicked, this, &frmLogGeral::search);
-    connect(printButton, &QPushButton::clicked, this, &frmLogGeral::print);
-    connect(m_delete, &QPushButton::clicked, this, &frmLogGeral::remove);
+    connect(searchButton, &QPushButton::clicked, this, &FrmLogGeral::search);
+    connect(printButton, &QPushButton::clicked, this, &FrmLogGeral::print);
+    connect(m_delete, &QPushButton::clicked, this, &FrmLogGeral::remove);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     m_accao->setOptionList(EventLog::actionOptions());
@@ -120,7 +120,7 @@ frmLogGeral::frmLogGeral(QWidget *parent) : QWidget(parent)
     resize(980, 600);
 }
 
-void frmLogGeral::loadUsers()
+void FrmLogGeral::loadUsers()
 {
     QString options = QStringLiteral("NULL:Todos;");
     try {
@@ -132,7 +132,7 @@ void frmLogGeral::loadUsers()
     m_utilizador->setOptionList(options);
 }
 
-EventLog::Filter frmLogGeral::filter() const
+EventLog::Filter FrmLogGeral::filter() const
 {
     EventLog::Filter f;
     f.accao = m_accao->currentKey();
@@ -145,7 +145,7 @@ EventLog::Filter frmLogGeral::filter() const
     return f;
 }
 
-bool frmLogGeral::readFilter(EventLog::Filter &f)
+bool FrmLogGeral::readFilter(EventLog::Filter &f)
 {
     for (FieldEdit *field : {static_cast<FieldEdit *>(m_dateFrom), static_cast<FieldEdit *>(m_dateTo),
                              static_cast<FieldEdit *>(m_timeFrom), static_cast<FieldEdit *>(m_timeTo)})
@@ -159,7 +159,7 @@ bool frmLogGeral::readFilter(EventLog::Filter &f)
     return true;
 }
 
-void frmLogGeral::setFilter(const EventLog::Filter &f)
+void FrmLogGeral::setFilter(const EventLog::Filter &f)
 {
     m_accao->setCurrentKey(f.accao);
     m_modulo->setCurrentKey(f.modulo);
@@ -174,7 +174,7 @@ void frmLogGeral::setFilter(const EventLog::Filter &f)
     m_timeTo->setTime(f.timeTo);
 }
 
-bool frmLogGeral::allowed(const QString &control)
+bool FrmLogGeral::allowed(const QString &control)
 {
     if (accessCheck(kFormName, control))
         return true;
@@ -182,7 +182,7 @@ bool frmLogGeral::allowed(const QString &control)
     return false;
 }
 
-void frmLogGeral::search()
+void FrmLogGeral::search()
 {
     if (!allowed(QStringLiteral("cmdProcurar")))
         return;
@@ -216,7 +216,7 @@ void frmLogGeral::search()
     }
 }
 
-void frmLogGeral::print()
+void FrmLogGeral::print()
 {
     if (!allowed(QStringLiteral("cmdImprimir")))
         return;
@@ -248,7 +248,7 @@ void frmLogGeral::print()
     }
 }
 
-void frmLogGeral::remove()
+void FrmLogGeral::remove()
 {
     if (!allowed(QStringLiteral("cmdEliminar")) || m_list->topLevelItemCount() == 0)
         return;
@@ -271,7 +271,7 @@ void frmLogGeral::remove()
 }
 
 namespace {
-const MenuRegistration menuItem(QStringLiteral("mnuLogGeral"), [] { return new frmLogGeral; });
+const MenuRegistration menuItem(QStringLiteral("mnuLogGeral"), [] { return new FrmLogGeral; });
 } // namespace
 
 } // namespace Zv::Ui

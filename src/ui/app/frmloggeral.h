@@ -17,12 +17,12 @@ class TimeEdit;
 namespace Zv::Ui {
 
 // The event-log viewer of the current company: filters, search, listing and deletion.
-class frmLogGeral : public QWidget
+class FrmLogGeral : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit frmLogGeral(QWidget *parent = nullptr);
+    explicit FrmLogGeral(QWidget *parent = nullptr);
 
     EventLog::Filter filter() const;
     void setFilter(const EventLog::Filter &filter);

@@ -1,4 +1,5 @@
 #include "ui/clock/frmconfigurataloes.h"
+#include "ui/clock/frmconfigurataloescampo.h"
 
 #include "base/attendancecodes.h"
 #include "base/ediv.h"
@@ -28,8 +29,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("frmConfiguraTaloes");
 const QString kYesNo = QStringLiteral("1:Sim;0:Não;");
-const QString kAlignments = QStringLiteral("L:Esquerda;R:Direita;C:Centrado;");
-const QString kAttention = QStringLiteral("Atenção:");
 
 enum Column { Campo, Fonte, Tamanho, Negrito, Italico, Sublinhado, PosX, PosY, Alinhamento, CampoKey, SortKey };
 
@@ -45,103 +44,7 @@ QString number(double value)
 
 } // namespace
 
-frmConfiguraTaloesCampo::frmConfiguraTaloesCampo(const ReceiptField &field, QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmConfiguraTaloesCampo"));
-    setWindowTitle(QStringLiteral("Campo do Talão"));
-    auto *form = new QFormLayout;
-    m_campo = new QComboBox(this);
-    m_campo->setObjectName(QStringLiteral("cboCampo"));
-    const QStringList catalogue = receiptFieldCatalogue();
-    for (int key = 0; key < catalogue.size(); ++key)
-        m_campo->addItem(catalogue.at(key), key);
-    m_campo->setCurrentIndex(std::max(0, m_campo->findData(field.CampoKey)));
-    form->addRow(QStringLiteral("Campo"), m_campo);
-    m_texto = new QLineEdit(field.CampoKey == 0 ? field.CampoDesc : QString(), this);
-    m_texto->setObjectName(QStringLiteral("txtTexto"));
-    form->addRow(QStringLiteral("Texto"), m_texto);
-    m_fonte = new QFontComboBox(this);
-    m_fonte->setObjectName(QStringLiteral("cboFonte"));
-    m_fonte->setCurrentFont(QFont(field.Fonte));
-    form->addRow(QStringLiteral("Fonte"), m_fonte);
-    m_tamanho = new QDoubleSpinBox(this);
-    m_tamanho->setObjectName(QStringLiteral("txtTamanho"));
-    m_tamanho->setRange(4, 72);
-    m_tamanho->setDecimals(1);
-    m_tamanho->setValue(field.Tamanho);
-    form->addRow(QStringLiteral("Tamanho"), m_tamanho);
-    auto *style = new QHBoxLayout;
-    m_bold = new QCheckBox(QStringLiteral("Negrito"), this);
-    m_bold->setObjectName(QStringLiteral("chkNegrito"));
-    m_bold->setChecked(field.Bold);
-    m_italic = new QCheckBox(QStringLiteral("Itálico"), this);
-    m_italic->setObjectName(QStringLiteral("chkItalico"));
-    m_italic->setChecked(field.Italic);
-    m_underline = new QCheckBox(QStringLiteral("Sublinhado"), this);
-    m_underline->setObjectName(QStringLiteral("chkSublinhado"));
-    m_underline->setChecked(field.Underline);
-    style->addWidget(m_bold);
-    style->addWidget(m_italic);
-    style->addWidget(m_underline);
-    form->addRow(QString(), style);
-    // Positions in millimetres from the paper's top-left corner, as the print engine takes them.
-    auto position = [this](const char *name, double value) {
-        auto *spin = new QDoubleSpinBox(this);
-        spin->setObjectName(QString::fromLatin1(name));
-        spin->setRange(0, 500);
-        spin->setDecimals(1);
-        spin->setSuffix(QStringLiteral(" mm"));
-        spin->setValue(value);
-        return spin;
-    };
-    m_posX = position("txtPosX", field.PosX);
-    m_posY = position("txtPosY", field.PosY);
-    form->addRow(QStringLiteral("Pos X"), m_posX);
-    form->addRow(QStringLiteral("Pos Y"), m_posY);
-    m_align = new QComboBox(this);
-    m_align->setObjectName(QStringLiteral("cboAlinhamento"));
-    for (const QString &entry : kAlignments.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        m_align->addItem(entry.section(QLatin1Char(':'), 1), entry.section(QLatin1Char(':'), 0, 0));
-    m_align->setCurrentIndex(std::max(0, m_align->findData(field.Align)));
-    form->addRow(QStringLiteral("Alinhamento"), m_align);
-
-    QDialogButtonBox *buttons = okCancelButtons(this);
-    auto *root = new QVBoxLayout(this);
-    root->addLayout(form);
-    root->addWidget(buttons);
-    auto syncText = [this] { m_texto->setEnabled(m_campo->currentData().toInt() == 0); };
-    connect(m_campo, &QComboBox::currentIndexChanged, this, syncText);
-    syncText();
-}
-
-ReceiptField frmConfiguraTaloesCampo::field() const
-{
-    ReceiptField f;
-    f.CampoKey = m_campo->currentData().toInt();
-    f.CampoDesc = f.CampoKey == 0 ? m_texto->text() : m_campo->currentText();
-    f.Fonte = m_fonte->currentFont().family();
-    f.Tamanho = m_tamanho->value();
-    f.Bold = m_bold->isChecked();
-    f.Italic = m_italic->isChecked();
-    f.Underline = m_underline->isChecked();
-    f.PosX = m_posX->value();
-    f.PosY = m_posY->value();
-    f.Align = m_align->currentData().toString();
-    return f;
-}
-
-void frmConfiguraTaloesCampo::accept()
-{
-    const QString refusal = receiptFieldRefusal(field());
-    if (!refusal.isEmpty()) {
-        Ui::tell(this, MessageKind::Warning, kAttention, refusal);
-        return;
-    }
-    QDialog::accept();
-}
-
-frmConfiguraTaloes::frmConfiguraTaloes(QWidget *parent) : QWidget(parent)
+FrmConfiguraTaloes::FrmConfiguraTaloes(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Configuração de Talões"));
@@ -157,20 +60,20 @@ frmConfiguraTaloes::frmConfiguraTaloes(QWidget *parent) : QWidget(parent)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->header()->setSectionResizeMode(Campo, QHeaderView::Stretch);
     m_list->header()->setStretchLastSection(false);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &frmConfiguraTaloes::changeField);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &FrmConfiguraTaloes::changeField);
 
     auto *buttons = new QHBoxLayout;
-    auto add = [&](const char *name, const QString &caption, void (frmConfiguraTaloes::*slot)()) {
+    auto add = [&](const char *name, const QString &caption, void (FrmConfiguraTaloes::*slot)()) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    add("cmdAdicionar", QStringLiteral("Adicionar"), &frmConfiguraTaloes::addField);
-    add("cmdAlterar", QStringLiteral("Alterar"), &frmConfiguraTaloes::changeField);
-    add("cmdEliminar", QStringLiteral("Eliminar"), &frmConfiguraTaloes::deleteFields);
+    add("cmdAdicionar", QStringLiteral("Adicionar"), &FrmConfiguraTaloes::addField);
+    add("cmdAlterar", QStringLiteral("Alterar"), &FrmConfiguraTaloes::changeField);
+    add("cmdEliminar", QStringLiteral("Eliminar"), &FrmConfiguraTaloes::deleteFields);
     buttons->addStretch();
-    add("cmdImprimirTeste", QStringLiteral("Imprimir Teste"), &frmConfiguraTaloes::printTest);
+    add("cmdImprimirTeste", QStringLiteral("Imprimir Teste"), &FrmConfiguraTaloes::printTest);
     auto *gravar = new QPushButton(QStringLiteral("Gravar"), this);
     gravar->setObjectName(QStringLiteral("cmdGravar"));
     connect(gravar, &QPushButton::clicked, this, [this] {
@@ -189,7 +92,7 @@ frmConfiguraTaloes::frmConfiguraTaloes(QWidget *parent) : QWidget(parent)
     load();
 }
 
-QList<ReceiptField> frmConfiguraTaloes::fields() const
+QList<ReceiptField> FrmConfiguraTaloes::fields() const
 {
     QList<ReceiptField> out;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
@@ -197,7 +100,7 @@ QList<ReceiptField> frmConfiguraTaloes::fields() const
     return out;
 }
 
-void frmConfiguraTaloes::load()
+void FrmConfiguraTaloes::load()
 {
     m_list->clear();
     try {
@@ -208,7 +111,7 @@ void frmConfiguraTaloes::load()
     }
 }
 
-void frmConfiguraTaloes::setRow(QTreeWidgetItem *item, const ReceiptField &f)
+void FrmConfiguraTaloes::setRow(QTreeWidgetItem *item, const ReceiptField &f)
 {
     item->setText(Campo, f.CampoDesc);
     item->setText(Fonte, f.Fonte);
@@ -223,22 +126,22 @@ void frmConfiguraTaloes::setRow(QTreeWidgetItem *item, const ReceiptField &f)
     item->setData(Campo, Qt::UserRole, QVariant::fromValue(f));
 }
 
-bool frmConfiguraTaloes::allowed(const QString &control)
+bool FrmConfiguraTaloes::allowed(const QString &control)
 {
     return Ui::checkAccess(this, kFormName, control);
 }
 
-std::optional<ReceiptField> frmConfiguraTaloes::edit(const ReceiptField &field)
+std::optional<ReceiptField> FrmConfiguraTaloes::edit(const ReceiptField &field)
 {
     if (editField)
         return editField(field);
-    frmConfiguraTaloesCampo dialog(field, this);
+    FrmConfiguraTaloesCampo dialog(field, this);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.field();
 }
 
-void frmConfiguraTaloes::addField()
+void FrmConfiguraTaloes::addField()
 {
     if (!allowed(QStringLiteral("cmdAdicionar")))
         return;
@@ -258,7 +161,7 @@ void frmConfiguraTaloes::addField()
     }
 }
 
-void frmConfiguraTaloes::changeField()
+void FrmConfiguraTaloes::changeField()
 {
     QTreeWidgetItem *item = m_list->currentItem();
     if (!item || !allowed(QStringLiteral("cmdAlterar")))
@@ -272,7 +175,7 @@ void frmConfiguraTaloes::changeField()
     }
 }
 
-void frmConfiguraTaloes::deleteFields()
+void FrmConfiguraTaloes::deleteFields()
 {
     const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty() || !allowed(QStringLiteral("cmdEliminar")))
@@ -284,7 +187,7 @@ void frmConfiguraTaloes::deleteFields()
     qDeleteAll(selected);
 }
 
-bool frmConfiguraTaloes::save()
+bool FrmConfiguraTaloes::save()
 {
     try {
         saveReceiptLayout(mainMod().sql->database(mainMod().companyDbName), fields());
@@ -295,7 +198,7 @@ bool frmConfiguraTaloes::save()
     }
 }
 
-void frmConfiguraTaloes::printTest()
+void FrmConfiguraTaloes::printTest()
 {
     if (!allowed(QStringLiteral("cmdImprimirTeste")))
         return;
@@ -324,7 +227,7 @@ void frmConfiguraTaloes::printTest()
 }
 
 namespace {
-const Ui::MenuRegistration menuItem(QStringLiteral("mnuConfiguraTaloes"), [] { return new frmConfiguraTaloes; });
+const Ui::MenuRegistration menuItem(QStringLiteral("mnuConfiguraTaloes"), [] { return new FrmConfiguraTaloes; });
 } // namespace
 
 } // namespace Zv::Clock

@@ -2,44 +2,22 @@
 
 #include "punches/receipt.h"
 
-#include <QDialog>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QFontComboBox;
-class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Zv::Clock {
 
-// One printable field of the receipt: the catalogue entry, its text, font and place.
-class frmConfiguraTaloesCampo : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit frmConfiguraTaloesCampo(const ReceiptField &field, QWidget *parent = nullptr);
-    ReceiptField field() const;
-
-    void accept() override;
-
-private:
-    QComboBox *m_campo = nullptr, *m_align = nullptr;
-    QLineEdit *m_texto = nullptr;
-    QFontComboBox *m_fonte = nullptr;
-    QDoubleSpinBox *m_tamanho = nullptr, *m_posX = nullptr, *m_posY = nullptr;
-    QCheckBox *m_bold = nullptr, *m_italic = nullptr, *m_underline = nullptr;
-};
-
 // The company's receipt layout: the list of printed fields, their editing, saving and a test
 // receipt.
-class frmConfiguraTaloes : public QWidget
+class FrmConfiguraTaloes : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmConfiguraTaloes(QWidget *parent = nullptr);
+    explicit FrmConfiguraTaloes(QWidget *parent = nullptr);
 
     // The fields as listed (tests).
     QList<ReceiptField> fields() const;

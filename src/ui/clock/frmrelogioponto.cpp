@@ -101,7 +101,7 @@ QPixmap initialsBadge(const QString &name, int size)
 
 } // namespace
 
-frmRelogioPonto::frmRelogioPonto(QWidget *parent)
+FrmRelogioPonto::FrmRelogioPonto(QWidget *parent)
     : QWidget(parent), m_sql(*mainMod().sql), m_database(mainMod().companyDbName),
       m_service(m_sql, m_database),
       m_clock([this]() -> std::optional<QDateTime> {
@@ -124,9 +124,9 @@ frmRelogioPonto::frmRelogioPonto(QWidget *parent)
     loadForm();
 }
 
-frmRelogioPonto::~frmRelogioPonto() = default;
+FrmRelogioPonto::~FrmRelogioPonto() = default;
 
-void frmRelogioPonto::buildUi()
+void FrmRelogioPonto::buildUi()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +148,7 @@ void frmRelogioPonto::buildUi()
     headerLayout->addWidget(muted(company + QStringLiteral("   ·   ") + m_service.workstation(), header));
     headerLayout->addSpacing(16);
     auto *close = button(header, "cmdFechar", QStringLiteral("Fechar"), "danger");
-    connect(close, &QPushButton::clicked, this, &frmRelogioPonto::fechar);
+    connect(close, &QPushButton::clicked, this, &FrmRelogioPonto::fechar);
     headerLayout->addWidget(close);
     root->addWidget(header);
 
@@ -183,8 +183,8 @@ void frmRelogioPonto::buildUi()
     m_code->setMaxLength(5);
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setPlaceholderText(QStringLiteral("00000"));
-    connect(m_code, &QLineEdit::returnPressed, this, &frmRelogioPonto::codeEntered);
-    connect(m_code, &QLineEdit::textEdited, this, &frmRelogioPonto::hideAnswer);
+    connect(m_code, &QLineEdit::returnPressed, this, &FrmRelogioPonto::codeEntered);
+    connect(m_code, &QLineEdit::textEdited, this, &FrmRelogioPonto::hideAnswer);
     entry->addWidget(m_code);
     m_name = new QLabel(identify);
     m_name->setObjectName(QStringLiteral("lblEmpregado"));
@@ -219,7 +219,7 @@ void frmRelogioPonto::buildUi()
     entry->addWidget(m_registar);
     entry->addStretch();
     identifyLayout->addLayout(entry, 3);
-    identifyLayout->addWidget(new frmTouchKeyb(frmTouchKeyb::Numeric, identify), 2, Qt::AlignTop);
+    identifyLayout->addWidget(new FrmTouchKeyb(FrmTouchKeyb::Numeric, identify), 2, Qt::AlignTop);
     left->addWidget(identify, 1);
 
     // Right: the employee (photo, day totals), the other actions, messages or the search list.
@@ -247,10 +247,10 @@ void frmRelogioPonto::buildUi()
 
     connect(m_registar, &QPushButton::clicked, this, [this] { registar(false); });
     connect(m_registarRec, &QPushButton::clicked, this, [this] { registar(true); });
-    connect(m_forcar, &QPushButton::clicked, this, &frmRelogioPonto::forcar);
-    connect(m_alteraPin, &QPushButton::clicked, this, &frmRelogioPonto::alterarPin);
-    connect(m_relatorio, &QPushButton::clicked, this, &frmRelogioPonto::relatorio);
-    connect(m_bio, &QPushButton::clicked, this, &frmRelogioPonto::bio);
+    connect(m_forcar, &QPushButton::clicked, this, &FrmRelogioPonto::forcar);
+    connect(m_alteraPin, &QPushButton::clicked, this, &FrmRelogioPonto::alterarPin);
+    connect(m_relatorio, &QPushButton::clicked, this, &FrmRelogioPonto::relatorio);
+    connect(m_bio, &QPushButton::clicked, this, &FrmRelogioPonto::bio);
     connect(search, &QPushButton::clicked, this, [this] {
         m_messagesFrame->hide();
         m_inhibit->hide();
@@ -311,8 +311,8 @@ void frmRelogioPonto::buildUi()
     messageButtons->addWidget(print);
     messageButtons->addWidget(inhibit);
     messagesLayout->addLayout(messageButtons);
-    connect(print, &QPushButton::clicked, this, &frmRelogioPonto::printMessages);
-    connect(inhibit, &QPushButton::clicked, this, &frmRelogioPonto::showInhibitionPanel);
+    connect(print, &QPushButton::clicked, this, &FrmRelogioPonto::printMessages);
+    connect(inhibit, &QPushButton::clicked, this, &FrmRelogioPonto::showInhibitionPanel);
     right->addWidget(m_messagesFrame, 1);
 
     m_search = card(this, "fraPesqEmpregado");
@@ -335,9 +335,9 @@ void frmRelogioPonto::buildUi()
     searchButtons->addWidget(refresh);
     searchButtons->addWidget(cancel);
     searchLayout->addLayout(searchButtons);
-    connect(select, &QPushButton::clicked, this, &frmRelogioPonto::selectEmployeeFromList);
-    connect(m_employees, &QTreeWidget::itemActivated, this, &frmRelogioPonto::selectEmployeeFromList);
-    connect(refresh, &QPushButton::clicked, this, &frmRelogioPonto::loadEmployeeList);
+    connect(select, &QPushButton::clicked, this, &FrmRelogioPonto::selectEmployeeFromList);
+    connect(m_employees, &QTreeWidget::itemActivated, this, &FrmRelogioPonto::selectEmployeeFromList);
+    connect(refresh, &QPushButton::clicked, this, &FrmRelogioPonto::loadEmployeeList);
     connect(cancel, &QPushButton::clicked, this, [this] {
         m_search->hide();
         m_messagesFrame->show();
@@ -388,10 +388,10 @@ void frmRelogioPonto::buildUi()
     m_seconds = new QTimer(this);
     m_seconds->setObjectName(QStringLiteral("trmHoras"));
     m_seconds->setInterval(1000);
-    connect(m_seconds, &QTimer::timeout, this, &frmRelogioPonto::onSecond);
+    connect(m_seconds, &QTimer::timeout, this, &FrmRelogioPonto::onSecond);
     m_sensor = new QTimer(this);
     m_sensor->setObjectName(QStringLiteral("tmrHamster"));
-    connect(m_sensor, &QTimer::timeout, this, &frmRelogioPonto::bio);
+    connect(m_sensor, &QTimer::timeout, this, &FrmRelogioPonto::bio);
 
     // The answer to an attempt, over the whole screen: readable from a step away.
     m_answer = new QFrame(this);
@@ -421,16 +421,16 @@ void frmRelogioPonto::buildUi()
     m_answerTimer->setObjectName(QStringLiteral("tmrResposta"));
     m_answerTimer->setSingleShot(true);
     m_answerTimer->setInterval(kAnswerMs);
-    connect(m_answerTimer, &QTimer::timeout, this, &frmRelogioPonto::hideAnswer);
+    connect(m_answerTimer, &QTimer::timeout, this, &FrmRelogioPonto::hideAnswer);
 }
 
-void frmRelogioPonto::resizeEvent(QResizeEvent *event)
+void FrmRelogioPonto::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_answer->setGeometry(rect());
 }
 
-bool frmRelogioPonto::eventFilter(QObject *watched, QEvent *event)
+bool FrmRelogioPonto::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_answer && event->type() == QEvent::MouseButtonPress) {
         hideAnswer();
@@ -439,7 +439,7 @@ bool frmRelogioPonto::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmRelogioPonto::answer(const ClockAnswer &answer)
+void FrmRelogioPonto::answer(const ClockAnswer &answer)
 {
     static const char *const colours[] = {"#4ade80", "#fb923c", "#ff6b6b"}; // Entrada, Saída, refused
     setStatus(answer.status, answer.kind == ClockAnswer::Refused ? QStringLiteral("error") : QStringLiteral("ok"));
@@ -457,13 +457,13 @@ void frmRelogioPonto::answer(const ClockAnswer &answer)
     m_answerTimer->start();
 }
 
-void frmRelogioPonto::hideAnswer()
+void FrmRelogioPonto::hideAnswer()
 {
     m_answerTimer->stop();
     m_answer->hide();
 }
 
-void frmRelogioPonto::codeEntered()
+void FrmRelogioPonto::codeEntered()
 {
     // Enter on the code of the employee just admitted registers, as "Registar" does.
     if (m_employee && padEmployeeCode(m_code->text()) == m_employee->Codigo)
@@ -472,7 +472,7 @@ void frmRelogioPonto::codeEntered()
         entrarEmpregado(m_code->text());
 }
 
-void frmRelogioPonto::loadForm()
+void FrmRelogioPonto::loadForm()
 {
     m_search->hide();
     m_inhibit->hide();
@@ -497,7 +497,7 @@ void frmRelogioPonto::loadForm()
     m_seconds->start();
 }
 
-void frmRelogioPonto::onSecond()
+void FrmRelogioPonto::onSecond()
 {
     // The fingerprint capture owns the station while its timer runs.
     if (m_sensor->isActive() && !m_employee)
@@ -511,7 +511,7 @@ void frmRelogioPonto::onSecond()
     showClock();
 }
 
-void frmRelogioPonto::showClock()
+void FrmRelogioPonto::showClock()
 {
     const QDateTime value = m_clock.value();
     m_clockLabel->setText(value.toString(QStringLiteral("hh:mm:ss")));
@@ -519,7 +519,7 @@ void frmRelogioPonto::showClock()
                              .toString(value.date(), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy")));
 }
 
-bool frmRelogioPonto::reachable()
+bool FrmRelogioPonto::reachable()
 {
     try {
         Sql::scalar(m_sql.database(m_database, 5), QStringLiteral("SELECT 1"));
@@ -530,12 +530,12 @@ bool frmRelogioPonto::reachable()
     }
 }
 
-QString frmRelogioPonto::statusText() const
+QString FrmRelogioPonto::statusText() const
 {
     return m_status->text();
 }
 
-void frmRelogioPonto::setStatus(const QString &text, const QString &tone)
+void FrmRelogioPonto::setStatus(const QString &text, const QString &tone)
 {
     m_status->setText(text);
     m_status->setProperty("tone", tone);
@@ -543,7 +543,7 @@ void frmRelogioPonto::setStatus(const QString &text, const QString &tone)
     m_status->style()->polish(m_status);
 }
 
-void frmRelogioPonto::clearEmployee()
+void FrmRelogioPonto::clearEmployee()
 {
     m_employee.reset();
     m_code->clear();
@@ -562,7 +562,7 @@ void frmRelogioPonto::clearEmployee()
     m_code->setFocus();
 }
 
-void frmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
+void FrmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
 {
     const QString code = padEmployeeCode(typed);
     if (code.isEmpty())
@@ -575,7 +575,7 @@ void frmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
     const ClockServices &services = clockServices();
     try {
         const Admission admission = m_service.admit(
-            code, [this](const QString &prompt) { return frmRelogioPontoPin::ask(this, prompt); },
+            code, [this](const QString &prompt) { return FrmRelogioPontoPin::ask(this, prompt); },
             services.verifyFingerprint, byFingerprint);
         if (!admission.admitted) {
             if (!admission.message.isEmpty()) {
@@ -593,7 +593,7 @@ void frmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
     }
 }
 
-void frmRelogioPonto::showEmployee(const Admission &admission)
+void FrmRelogioPonto::showEmployee(const Admission &admission)
 {
     const EmpregadoPonto &e = admission.empregado;
     m_employee = e;
@@ -644,7 +644,7 @@ void frmRelogioPonto::showEmployee(const Admission &admission)
         registar(false);
 }
 
-void frmRelogioPonto::registar(bool withReceipt)
+void FrmRelogioPonto::registar(bool withReceipt)
 {
     if (!m_employee)
         return;
@@ -675,13 +675,13 @@ void frmRelogioPonto::registar(bool withReceipt)
     clearEmployee();
 }
 
-void frmRelogioPonto::forcar()
+void FrmRelogioPonto::forcar()
 {
     if (!m_employee || m_employee->PodeForcar == 0)
         return;
     m_seconds->stop();
     {
-        frmRelogioPontoForca dialog(m_service, m_employee->Codigo, m_clock.value(), this);
+        FrmRelogioPontoForca dialog(m_service, m_employee->Codigo, m_clock.value(), this);
         dialog.exec();
     }
     m_clock.sync();
@@ -690,13 +690,13 @@ void frmRelogioPonto::forcar()
     clearEmployee();
 }
 
-void frmRelogioPonto::alterarPin()
+void FrmRelogioPonto::alterarPin()
 {
     if (!m_employee || m_employee->PodeAlterarPin == 0)
         return;
     const QString code = m_employee->Codigo;
     try {
-        const PinPrompt ask = [this](const QString &prompt) { return frmRelogioPontoPin::ask(this, prompt); };
+        const PinPrompt ask = [this](const QString &prompt) { return FrmRelogioPontoPin::ask(this, prompt); };
         if (!AskPin(m_service.db(), code, ask))
             return;
         const std::optional<QString> first = ask(Msg::PinNovo);
@@ -706,23 +706,23 @@ void frmRelogioPonto::alterarPin()
         if (!second)
             return;
         if (*first != *second) {
-            frmRelogioPontoConfirma::inform(this, Msg::PinsDiferentes);
+            FrmRelogioPontoConfirma::inform(this, Msg::PinsDiferentes);
             return;
         }
         m_service.changePin(code, *first, m_clock.value().date());
-        frmRelogioPontoConfirma::inform(this, Msg::PinAlterado);
+        FrmRelogioPontoConfirma::inform(this, Msg::PinAlterado);
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());
     }
 }
 
-void frmRelogioPonto::relatorio()
+void FrmRelogioPonto::relatorio()
 {
     if (m_employee && m_employee->PodeVerRelatorio != 0 && clockServices().openReport)
         clockServices().openReport(this, m_employee->Codigo);
 }
 
-void frmRelogioPonto::bio()
+void FrmRelogioPonto::bio()
 {
     const ClockServices &services = clockServices();
     if (!services.identifyFingerprint)
@@ -742,7 +742,7 @@ void frmRelogioPonto::bio()
     entrarEmpregado(*code, true);
 }
 
-void frmRelogioPonto::loadEmployeeList()
+void FrmRelogioPonto::loadEmployeeList()
 {
     m_employees->clear();
     try {
@@ -754,7 +754,7 @@ void frmRelogioPonto::loadEmployeeList()
     }
 }
 
-void frmRelogioPonto::selectEmployeeFromList()
+void FrmRelogioPonto::selectEmployeeFromList()
 {
     QTreeWidgetItem *item = m_employees->currentItem();
     if (!item)
@@ -766,7 +766,7 @@ void frmRelogioPonto::selectEmployeeFromList()
     entrarEmpregado(item->text(0));
 }
 
-void frmRelogioPonto::showInhibitionPanel()
+void FrmRelogioPonto::showInhibitionPanel()
 {
     if (!m_employee || !clockServices().messages)
         return;
@@ -787,7 +787,7 @@ void frmRelogioPonto::showInhibitionPanel()
     m_inhibit->show();
 }
 
-void frmRelogioPonto::inhibitSelected(bool inhibited)
+void FrmRelogioPonto::inhibitSelected(bool inhibited)
 {
     QTreeWidgetItem *item = m_inhibitList->currentItem();
     if (!m_employee || !item || !item->data(1, Qt::UserRole).toBool())
@@ -800,12 +800,12 @@ void frmRelogioPonto::inhibitSelected(bool inhibited)
     }
 }
 
-void frmRelogioPonto::printMessages()
+void FrmRelogioPonto::printMessages()
 {
     printText(QStringLiteral("Mensagens"), m_messageText->toPlainText());
 }
 
-void frmRelogioPonto::fechar()
+void FrmRelogioPonto::fechar()
 {
     // A clock station lives in the main window, which asks the closing password and then closes
     // every screen.
@@ -816,7 +816,7 @@ void frmRelogioPonto::fechar()
     close();
 }
 
-void frmRelogioPonto::closeEvent(QCloseEvent *event)
+void FrmRelogioPonto::closeEvent(QCloseEvent *event)
 {
     if (mainMod().clockMode && window() == this && !Ui::FrmStandAlonePassword::allowClosing(this)) {
         event->ignore();
@@ -829,7 +829,7 @@ void frmRelogioPonto::closeEvent(QCloseEvent *event)
 
 namespace {
 // The menu item, which is also the screen of clock type "0".
-const Ui::MenuRegistration menuItem(QStringLiteral("mnuRelogio"), [] { return new frmRelogioPonto; });
+const Ui::MenuRegistration menuItem(QStringLiteral("mnuRelogio"), [] { return new FrmRelogioPonto; });
 } // namespace
 
 } // namespace Zv::Clock

@@ -20,12 +20,12 @@ namespace Zv::Clock {
 
 // The virtual time clock: a full-screen station where employees identify themselves (code, list
 // or fingerprint), pass the admission rules and register entries and exits on the server's time.
-class frmRelogioPonto : public QWidget
+class FrmRelogioPonto : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmRelogioPonto(QWidget *parent = nullptr);
-    ~frmRelogioPonto() override;
+    explicit FrmRelogioPonto(QWidget *parent = nullptr);
+    ~FrmRelogioPonto() override;
 
     // Employee entry, as Enter in the code field does (byFingerprint: identified by the reader).
     void entrarEmpregado(const QString &code, bool byFingerprint = false);

@@ -10,7 +10,7 @@
 
 namespace Zv::Clock {
 
-frmRelogioPontoConfirma::frmRelogioPontoConfirma(Mode mode, const QString &text, QWidget *parent)
+FrmRelogioPontoConfirma::FrmRelogioPontoConfirma(Mode mode, const QString &text, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRelogioPontoConfirma"));
@@ -60,10 +60,10 @@ frmRelogioPontoConfirma::frmRelogioPontoConfirma(Mode mode, const QString &text,
     layout->addLayout(buttons);
 }
 
-int frmRelogioPontoConfirma::ask(QWidget *parent, const QString &label, const QString &date,
+int FrmRelogioPontoConfirma::ask(QWidget *parent, const QString &label, const QString &date,
                                  const QString &time)
 {
-    frmRelogioPontoConfirma dialog(Ask,
+    FrmRelogioPontoConfirma dialog(Ask,
                                    QStringLiteral("Confirma a ") + label + QStringLiteral(" em ") + date
                                        + QStringLiteral(" às ") + time + QStringLiteral("?"),
                                    parent);
@@ -71,9 +71,9 @@ int frmRelogioPontoConfirma::ask(QWidget *parent, const QString &label, const QS
     return dialog.choice();
 }
 
-void frmRelogioPontoConfirma::inform(QWidget *parent, const QString &text)
+void FrmRelogioPontoConfirma::inform(QWidget *parent, const QString &text)
 {
-    frmRelogioPontoConfirma dialog(Inform, text, parent);
+    FrmRelogioPontoConfirma dialog(Inform, text, parent);
     dialog.exec();
 }
 

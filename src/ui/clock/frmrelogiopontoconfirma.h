@@ -8,14 +8,14 @@ namespace Zv::Clock {
 
 // Confirmation of a punch (register, register and print a receipt, cancel) or an information
 // text with a single OK.
-class frmRelogioPontoConfirma : public QDialog
+class FrmRelogioPontoConfirma : public QDialog
 {
     Q_OBJECT
 public:
     enum Mode { Ask, Inform };
     enum Result { Registar = 1, RegistarComRecibo = 2, Cancelar = -1 };
 
-    frmRelogioPontoConfirma(Mode mode, const QString &text, QWidget *parent = nullptr);
+    FrmRelogioPontoConfirma(Mode mode, const QString &text, QWidget *parent = nullptr);
 
     int choice() const { return m_choice; }
 

@@ -30,7 +30,7 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 }
 
-frmRelogioPontoForca::frmRelogioPontoForca(PunchService &service, const QString &empregado,
+FrmRelogioPontoForca::FrmRelogioPontoForca(PunchService &service, const QString &empregado,
                                            const QDateTime &clockValue, QWidget *parent)
     : QDialog(parent), m_service(service), m_clock([&service]() -> std::optional<QDateTime> {
           try {
@@ -66,7 +66,7 @@ frmRelogioPontoForca::frmRelogioPontoForca(PunchService &service, const QString 
     m_code->setObjectName(QStringLiteral("txtEmpregado"));
     m_code->setReadOnly(!empregado.isEmpty());
     m_code->setMaxLength(5);
-    connect(m_code, &QLineEdit::returnPressed, this, &frmRelogioPontoForca::loadEmployee);
+    connect(m_code, &QLineEdit::returnPressed, this, &FrmRelogioPontoForca::loadEmployee);
     form->addRow(QStringLiteral("Empregado"), m_code);
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("lblEmpregado"));
@@ -110,7 +110,7 @@ frmRelogioPontoForca::frmRelogioPontoForca(PunchService &service, const QString 
     auto *registar = new QPushButton(QStringLiteral("Registar"), this);
     registar->setObjectName(QStringLiteral("cmdRegistar"));
     registar->setProperty("role", QStringLiteral("primary"));
-    connect(registar, &QPushButton::clicked, this, &frmRelogioPontoForca::registar);
+    connect(registar, &QPushButton::clicked, this, &FrmRelogioPontoForca::registar);
     auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     cancel->setObjectName(QStringLiteral("cmdCancelar"));
     cancel->setProperty("role", QStringLiteral("danger"));
@@ -119,7 +119,7 @@ frmRelogioPontoForca::frmRelogioPontoForca(PunchService &service, const QString 
     buttons->addWidget(cancel);
     left->addLayout(buttons);
 
-    layout->addWidget(new frmTouchKeyb(frmTouchKeyb::Numeric, this), 2, Qt::AlignBottom);
+    layout->addWidget(new FrmTouchKeyb(FrmTouchKeyb::Numeric, this), 2, Qt::AlignBottom);
 
     try {
         for (const Justification &j : loadJustifications(m_service.db())) {
@@ -144,12 +144,12 @@ frmRelogioPontoForca::frmRelogioPontoForca(PunchService &service, const QString 
     resize(860, 620);
 }
 
-void frmRelogioPontoForca::showClock()
+void FrmRelogioPontoForca::showClock()
 {
     m_clockLabel->setText(m_clock.value().toString(QStringLiteral("dd-MM-yyyy  hh:mm:ss")));
 }
 
-void frmRelogioPontoForca::loadEmployee()
+void FrmRelogioPontoForca::loadEmployee()
 {
     const QString code = padEmployeeCode(m_code->text());
     m_code->setText(code);
@@ -167,19 +167,19 @@ void frmRelogioPontoForca::loadEmployee()
     }
 }
 
-void frmRelogioPontoForca::registar()
+void FrmRelogioPontoForca::registar()
 {
     const QString code = m_code->text().trimmed();
     if (code.isEmpty()) {
-        frmRelogioPontoConfirma::inform(this, QStringLiteral("Tem que definir o Empregado!"));
+        FrmRelogioPontoConfirma::inform(this, QStringLiteral("Tem que definir o Empregado!"));
         return;
     }
     if (!m_date->check() || !m_date->date().isValid()) {
-        frmRelogioPontoConfirma::inform(this, QStringLiteral("Tem que preencher a data!"));
+        FrmRelogioPontoConfirma::inform(this, QStringLiteral("Tem que preencher a data!"));
         return;
     }
     if (!m_time->check() || !m_time->time().isValid()) {
-        frmRelogioPontoConfirma::inform(this, QStringLiteral("Tem que preencher a hora!"));
+        FrmRelogioPontoConfirma::inform(this, QStringLiteral("Tem que preencher a hora!"));
         return;
     }
     const QString date = m_date->isoText();
@@ -191,16 +191,16 @@ void frmRelogioPontoForca::registar()
         // A code that names nobody, or a blocked employee, forces nothing.
         const std::optional<ForcedEmployee> employee = readForcedEmployee(db, code);
         if (!employee || employee->bloqueado != 0) {
-            frmRelogioPontoConfirma::inform(this, employee ? Msg::Bloqueado : Msg::Inexistente);
+            FrmRelogioPontoConfirma::inform(this, employee ? Msg::Bloqueado : Msg::Inexistente);
             return;
         }
         if (!CheckDiaAberto(db, code, date)) {
-            frmRelogioPontoConfirma::inform(this, Msg::DiaEncerrado);
+            FrmRelogioPontoConfirma::inform(this, Msg::DiaEncerrado);
             return;
         }
-        const int choice = frmRelogioPontoConfirma::ask(this, movimentoLabel(entraSai), m_date->text(),
+        const int choice = FrmRelogioPontoConfirma::ask(this, movimentoLabel(entraSai), m_date->text(),
                                                         m_time->text());
-        if (choice == frmRelogioPontoConfirma::Cancelar)
+        if (choice == FrmRelogioPontoConfirma::Cancelar)
             return;
         QString description;
         if (QTreeWidgetItem *item = m_justifications->currentItem())
@@ -214,12 +214,12 @@ void frmRelogioPontoForca::registar()
         request.descManual = description;
         const PunchResult result = m_service.registar(request);
         if (result.outcome == PunchResult::DayClosed) {
-            frmRelogioPontoConfirma::inform(this, Msg::DiaEncerrado);
+            FrmRelogioPontoConfirma::inform(this, Msg::DiaEncerrado);
             return;
         }
-        if (choice == frmRelogioPontoConfirma::RegistarComRecibo)
+        if (choice == FrmRelogioPontoConfirma::RegistarComRecibo)
             printReceipt(db, {code, entraSai, result.data, result.hora, true, description});
-        frmRelogioPontoConfirma::inform(this, QStringLiteral("Registo efectuado com sucesso!"));
+        FrmRelogioPontoConfirma::inform(this, QStringLiteral("Registo efectuado com sucesso!"));
         accept();
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());

@@ -22,11 +22,11 @@ class PunchService;
 // Forced registration: an authorised employee registers a punch at a chosen date and time with a
 // justification. Opened by the clock for the employee it admitted (the code cannot be changed
 // here).
-class frmRelogioPontoForca : public QDialog
+class FrmRelogioPontoForca : public QDialog
 {
     Q_OBJECT
 public:
-    frmRelogioPontoForca(PunchService &service, const QString &empregado, const QDateTime &clockValue,
+    FrmRelogioPontoForca(PunchService &service, const QString &empregado, const QDateTime &clockValue,
                          QWidget *parent = nullptr);
 
     QDateTime clockValue() const { return m_clock.value(); }

@@ -12,7 +12,7 @@
 
 namespace Zv::Clock {
 
-frmRelogioPontoPin::frmRelogioPontoPin(const QString &prompt, QWidget *parent) : QDialog(parent)
+FrmRelogioPontoPin::FrmRelogioPontoPin(const QString &prompt, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRelogioPontoPin"));
     setWindowTitle(QStringLiteral("PIN"));
@@ -71,7 +71,7 @@ frmRelogioPontoPin::frmRelogioPontoPin(const QString &prompt, QWidget *parent) :
     ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setProperty("role", QStringLiteral("primary"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &frmRelogioPontoPin::accept);
+    connect(ok, &QPushButton::clicked, this, &FrmRelogioPontoPin::accept);
     keys->addWidget(ok, 3, 2);
     layout->addLayout(keys);
 
@@ -83,12 +83,12 @@ frmRelogioPontoPin::frmRelogioPontoPin(const QString &prompt, QWidget *parent) :
     m_pin->setFocus();
 }
 
-QString frmRelogioPontoPin::pin() const
+QString FrmRelogioPontoPin::pin() const
 {
     return m_pin->text();
 }
 
-void frmRelogioPontoPin::accept()
+void FrmRelogioPontoPin::accept()
 {
     // Refused here, before any database access.
     if (m_pin->text().size() < 4) {
@@ -100,9 +100,9 @@ void frmRelogioPontoPin::accept()
     QDialog::accept();
 }
 
-std::optional<QString> frmRelogioPontoPin::ask(QWidget *parent, const QString &prompt)
+std::optional<QString> FrmRelogioPontoPin::ask(QWidget *parent, const QString &prompt)
 {
-    frmRelogioPontoPin dialog(prompt, parent);
+    FrmRelogioPontoPin dialog(prompt, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.pin();

@@ -10,11 +10,11 @@ namespace Zv::Clock {
 
 // The numeric PIN pad of the clock: digits append, cmdClear empties, cmdFechar cancels, cmdOk
 // accepts a PIN of at least four digits.
-class frmRelogioPontoPin : public QDialog
+class FrmRelogioPontoPin : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmRelogioPontoPin(const QString &prompt, QWidget *parent = nullptr);
+    explicit FrmRelogioPontoPin(const QString &prompt, QWidget *parent = nullptr);
 
     QString pin() const;
 

@@ -9,7 +9,7 @@
 
 namespace Zv::Clock {
 
-frmTouchKeyb::frmTouchKeyb(Layout layout, QWidget *parent) : QWidget(parent)
+FrmTouchKeyb::FrmTouchKeyb(Layout layout, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTouchKeyb"));
     setAttribute(Qt::WA_StyledBackground);
@@ -56,7 +56,7 @@ frmTouchKeyb::frmTouchKeyb(Layout layout, QWidget *parent) : QWidget(parent)
     key(QStringLiteral("Espaço"), Qt::Key_Space, QStringLiteral(" "), 4, 2, 6, "cmdEspaco");
 }
 
-void frmTouchKeyb::sendKey(int key, const QString &text)
+void FrmTouchKeyb::sendKey(int key, const QString &text)
 {
     QWidget *target = QApplication::focusWidget();
     if (!target)

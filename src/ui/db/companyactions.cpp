@@ -44,13 +44,13 @@ void upgradeOne(const Companies::Company &company)
 
 QString create(QWidget *parent)
 {
-    frmCriaEmpresa form({}, parent);
+    FrmCriaEmpresa form({}, parent);
     return form.exec() == QDialog::Accepted ? form.code() : QString();
 }
 
 bool change(QWidget *parent, const QString &code)
 {
-    frmCriaEmpresa form(code, parent);
+    FrmCriaEmpresa form(code, parent);
     return form.exec() == QDialog::Accepted;
 }
 
@@ -185,7 +185,7 @@ const CompanyListRegistration resetAction(QStringLiteral("mnuRepoeSitInicial"), 
 });
 
 const CompanyListRegistration backups(QStringLiteral("mnuBackup"), [](FrmSelEmpresas &list) {
-    frmBackMultiple dialog(&list);
+    FrmBackMultiple dialog(&list);
     dialog.exec();
     list.reload();
 });

@@ -30,7 +30,7 @@ namespace Zv::Ui {
 
 namespace {
 
-const CatalogueRegistration registration(QStringLiteral("frmBackMultiple"), [] { return new frmBackMultiple; });
+const CatalogueRegistration registration(QStringLiteral("frmBackMultiple"), [] { return new FrmBackMultiple; });
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {
@@ -41,7 +41,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 
 } // namespace
 
-frmBackMultiple::frmBackMultiple(QWidget *parent) : QDialog(parent)
+FrmBackMultiple::FrmBackMultiple(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBackMultiple"));
     setWindowTitle(QStringLiteral("Cópias de Segurança"));
@@ -81,12 +81,12 @@ frmBackMultiple::frmBackMultiple(QWidget *parent) : QDialog(parent)
     buttons->addWidget(ok);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(browse, &QPushButton::clicked, this, &frmBackMultiple::chooseFolder);
-    connect(ok, &QPushButton::clicked, this, &frmBackMultiple::run);
+    connect(browse, &QPushButton::clicked, this, &FrmBackMultiple::chooseFolder);
+    connect(ok, &QPushButton::clicked, this, &FrmBackMultiple::run);
     connect(restore, &QPushButton::clicked, this, [this] {
         if (!Rights::check(this, QStringLiteral("cmdRepor")))
             return;
-        frmBackRestoreDB dialog(this);
+        FrmBackRestoreDB dialog(this);
         dialog.setFolder(folder());
         dialog.exec();
     });
@@ -108,17 +108,17 @@ frmBackMultiple::frmBackMultiple(QWidget *parent) : QDialog(parent)
     Rights::apply(this);
 }
 
-QString frmBackMultiple::folder() const
+QString FrmBackMultiple::folder() const
 {
     return m_folder->text().trimmed();
 }
 
-void frmBackMultiple::setFolder(const QString &folder)
+void FrmBackMultiple::setFolder(const QString &folder)
 {
     m_folder->setText(folder);
 }
 
-QStringList frmBackMultiple::chosenCodes() const
+QStringList FrmBackMultiple::chosenCodes() const
 {
     QStringList codes;
     for (int i = 0; i < m_companies->topLevelItemCount(); ++i) {
@@ -129,14 +129,14 @@ QStringList frmBackMultiple::chosenCodes() const
     return codes;
 }
 
-void frmBackMultiple::chooseFolder()
+void FrmBackMultiple::chooseFolder()
 {
     const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Pasta das Cópias"), folder());
     if (!chosen.isEmpty())
         m_folder->setText(chosen);
 }
 
-void frmBackMultiple::run()
+void FrmBackMultiple::run()
 {
     MainMod &state = mainMod();
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdOk")))

@@ -10,11 +10,11 @@ namespace Zv::Ui {
 
 // Backup of the configuration database and of every company or of the ticked ones, into a
 // folder remembered in the settings.
-class frmBackMultiple : public QDialog
+class FrmBackMultiple : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBackMultiple(QWidget *parent = nullptr);
+    explicit FrmBackMultiple(QWidget *parent = nullptr);
 
     QString folder() const;
     void setFolder(const QString &folder);

@@ -27,7 +27,7 @@ namespace Zv::Ui {
 
 namespace {
 
-const CatalogueRegistration registration(QStringLiteral("frmBackRestoreDB"), [] { return new frmBackRestoreDB; });
+const CatalogueRegistration registration(QStringLiteral("frmBackRestoreDB"), [] { return new FrmBackRestoreDB; });
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {
@@ -43,7 +43,7 @@ bool confirmed(const QString &text)
 
 } // namespace
 
-frmBackRestoreDB::frmBackRestoreDB(QWidget *parent) : QDialog(parent)
+FrmBackRestoreDB::FrmBackRestoreDB(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBackRestoreDB"));
     setWindowTitle(QStringLiteral("Reposição de Cópias de Segurança"));
@@ -66,38 +66,38 @@ frmBackRestoreDB::frmBackRestoreDB(QWidget *parent) : QDialog(parent)
     buttons->addWidget(restore);
     buttons->addWidget(close);
     form->addRow(buttons);
-    connect(browse, &QPushButton::clicked, this, &frmBackRestoreDB::chooseFolder);
-    connect(restore, &QPushButton::clicked, this, &frmBackRestoreDB::run);
+    connect(browse, &QPushButton::clicked, this, &FrmBackRestoreDB::chooseFolder);
+    connect(restore, &QPushButton::clicked, this, &FrmBackRestoreDB::run);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_folder, &QLineEdit::editingFinished, this, &frmBackRestoreDB::reloadDatabases);
+    connect(m_folder, &QLineEdit::editingFinished, this, &FrmBackRestoreDB::reloadDatabases);
     if (MainMod &state = mainMod(); state.sql)
         m_folder->setText(Admin::backupFolder(*state.sql));
     reloadDatabases();
     Rights::apply(this);
 }
 
-QString frmBackRestoreDB::database() const
+QString FrmBackRestoreDB::database() const
 {
     return m_database->currentText().trimmed();
 }
 
-void frmBackRestoreDB::setDatabase(const QString &database)
+void FrmBackRestoreDB::setDatabase(const QString &database)
 {
     m_database->setCurrentText(database);
 }
 
-QString frmBackRestoreDB::folder() const
+QString FrmBackRestoreDB::folder() const
 {
     return m_folder->text().trimmed();
 }
 
-void frmBackRestoreDB::setFolder(const QString &folder)
+void FrmBackRestoreDB::setFolder(const QString &folder)
 {
     m_folder->setText(folder);
     reloadDatabases();
 }
 
-void frmBackRestoreDB::reloadDatabases()
+void FrmBackRestoreDB::reloadDatabases()
 {
     const QString current = database();
     QStringList names{kConfigDatabase};
@@ -122,14 +122,14 @@ void frmBackRestoreDB::reloadDatabases()
         m_database->setCurrentText(current);
 }
 
-void frmBackRestoreDB::chooseFolder()
+void FrmBackRestoreDB::chooseFolder()
 {
     const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Pasta das Cópias"), folder());
     if (!chosen.isEmpty())
         setFolder(chosen);
 }
 
-bool frmBackRestoreDB::run()
+bool FrmBackRestoreDB::run()
 {
     MainMod &state = mainMod();
     const QString name = database();

@@ -9,11 +9,11 @@ namespace Zv::Ui {
 
 // Restore of one database (the configuration or a company's) from its backup in a folder, after
 // the confirmations; a missing database is created first.
-class frmBackRestoreDB : public QDialog
+class FrmBackRestoreDB : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBackRestoreDB(QWidget *parent = nullptr);
+    explicit FrmBackRestoreDB(QWidget *parent = nullptr);
 
     QString database() const;
     void setDatabase(const QString &database);

@@ -17,7 +17,7 @@
 
 namespace Zv::Ui {
 
-frmCriaEmpresa::frmCriaEmpresa(const QString &code, QWidget *parent)
+FrmCriaEmpresa::FrmCriaEmpresa(const QString &code, QWidget *parent)
     : QDialog(parent), m_new(code.isEmpty())
 {
     setObjectName(QStringLiteral("frmCriaEmpresa"));
@@ -57,7 +57,7 @@ frmCriaEmpresa::frmCriaEmpresa(const QString &code, QWidget *parent)
     layout->addWidget(m_users, 1);
     layout->addLayout(buttons);
 
-    connect(m_save, &QPushButton::clicked, this, &frmCriaEmpresa::save);
+    connect(m_save, &QPushButton::clicked, this, &FrmCriaEmpresa::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     CSql &sql = *mainMod().sql;
@@ -79,12 +79,12 @@ frmCriaEmpresa::frmCriaEmpresa(const QString &code, QWidget *parent)
     m_users->setCompany(m_new ? QString() : code);
 }
 
-QString frmCriaEmpresa::code() const
+QString FrmCriaEmpresa::code() const
 {
     return m_code->text().trimmed();
 }
 
-void frmCriaEmpresa::save()
+void FrmCriaEmpresa::save()
 {
     MainMod &state = mainMod();
     const Companies::Company company{code(), m_name->text().trimmed(), m_principal->isChecked(),

@@ -13,12 +13,12 @@ class CompanyUsersPanel;
 // Company record: code, name, principal and independent access rights. New companies get the
 // proposed code; changing a company keeps its code. Saving creates (database, catalog, upgrade,
 // registration) or changes the company; refusals are shown and the screen stays.
-class frmCriaEmpresa : public QDialog
+class FrmCriaEmpresa : public QDialog
 {
     Q_OBJECT
 public:
     // code empty: a new company.
-    explicit frmCriaEmpresa(const QString &code = {}, QWidget *parent = nullptr);
+    explicit FrmCriaEmpresa(const QString &code = {}, QWidget *parent = nullptr);
 
     QString code() const;
 

@@ -44,7 +44,7 @@ QString aviso(const QString &texto, MessageKind tipo = MessageKind::Warning)
 
 } // namespace
 
-DateRange frmCheckInconsistencias::datasPorOmissao(const QDate &hoje)
+DateRange FrmCheckInconsistencias::datasPorOmissao(const QDate &hoje)
 {
     DateRange mes = GetPeriodoMes(QString::number(hoje.year()), hoje.month());
     if (hoje < mes.first || hoje > mes.last) {
@@ -60,7 +60,7 @@ DateRange frmCheckInconsistencias::datasPorOmissao(const QDate &hoje)
     return {mes.first, ontem};
 }
 
-frmCheckInconsistencias::frmCheckInconsistencias(QWidget *parent) : QWidget(parent)
+FrmCheckInconsistencias::FrmCheckInconsistencias(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmCheckInconsistencias"));
     setWindowTitle(QStringLiteral("Inconsistências"));
@@ -149,7 +149,7 @@ frmCheckInconsistencias::frmCheckInconsistencias(QWidget *parent) : QWidget(pare
     m_dataFim->setDate(datas.last);
 }
 
-void frmCheckInconsistencias::setFiltro(const Processing::FiltroEmpregados &filtro)
+void FrmCheckInconsistencias::setFiltro(const Processing::FiltroEmpregados &filtro)
 {
     m_estab->setText(filtro.Estabelecimento);
     m_dep->setText(filtro.Departamento);
@@ -157,18 +157,18 @@ void frmCheckInconsistencias::setFiltro(const Processing::FiltroEmpregados &filt
     m_empregado->setText(filtro.Empregado);
 }
 
-void frmCheckInconsistencias::setDatas(const QString &dataIni, const QString &dataFim)
+void FrmCheckInconsistencias::setDatas(const QString &dataIni, const QString &dataFim)
 {
     m_dataIni->setIsoText(dataIni);
     m_dataFim->setIsoText(dataFim);
 }
 
-void frmCheckInconsistencias::setMostraJustificadas(bool mostra)
+void FrmCheckInconsistencias::setMostraJustificadas(bool mostra)
 {
     m_justificadas->setChecked(mostra);
 }
 
-int frmCheckInconsistencias::procura()
+int FrmCheckInconsistencias::procura()
 {
     try {
         carrega();
@@ -178,7 +178,7 @@ int frmCheckInconsistencias::procura()
     return int(m_linhas.size());
 }
 
-void frmCheckInconsistencias::carrega()
+void FrmCheckInconsistencias::carrega()
 {
     const QString dataIni = m_dataIni->isoText(), dataFim = m_dataFim->isoText();
     const Processing::FiltroEmpregados filtro{m_estab->text().trimmed(), m_dep->text().trimmed(),
@@ -202,7 +202,7 @@ void frmCheckInconsistencias::carrega()
     preenche();
 }
 
-QString frmCheckInconsistencias::carregar()
+QString FrmCheckInconsistencias::carregar()
 {
     const QString dataIni = m_dataIni->isoText(), dataFim = m_dataFim->isoText();
     const QString recusa = Processing::validaDatasInconsistencias(dataIni, dataFim);
@@ -216,7 +216,7 @@ QString frmCheckInconsistencias::carregar()
     return {};
 }
 
-void frmCheckInconsistencias::preenche()
+void FrmCheckInconsistencias::preenche()
 {
     m_grelha->setRowCount(int(m_linhas.size()));
     for (int r = 0; r < int(m_linhas.size()); ++r) {
@@ -244,7 +244,7 @@ void frmCheckInconsistencias::preenche()
     m_resumo->setText(QStringLiteral("Inconsistências: %1").arg(m_linhas.size()));
 }
 
-bool frmCheckInconsistencias::selecciona(int linha)
+bool FrmCheckInconsistencias::selecciona(int linha)
 {
     if (linha < 0 || linha >= m_grelha->rowCount())
         return false;
@@ -252,13 +252,13 @@ bool frmCheckInconsistencias::selecciona(int linha)
     return true;
 }
 
-Processing::Inconsistencia *frmCheckInconsistencias::seleccionada()
+Processing::Inconsistencia *FrmCheckInconsistencias::seleccionada()
 {
     const int r = m_grelha->currentRow();
     return r >= 0 && r < int(m_linhas.size()) ? &m_linhas[std::size_t(r)] : nullptr;
 }
 
-QString frmCheckInconsistencias::justificar()
+QString FrmCheckInconsistencias::justificar()
 {
     if (!Ui::Rights::check(this, QStringLiteral("cmdJustificar")))
         return Access::kMsgDenied;
@@ -292,7 +292,7 @@ QString frmCheckInconsistencias::justificar()
     return {};
 }
 
-QString frmCheckInconsistencias::retirarJustificacao()
+QString FrmCheckInconsistencias::retirarJustificacao()
 {
     if (!Ui::Rights::check(this, QStringLiteral("cmdRetirarJustificacao")))
         return Access::kMsgDenied;
@@ -316,7 +316,7 @@ QString frmCheckInconsistencias::retirarJustificacao()
     return {};
 }
 
-QString frmCheckInconsistencias::imprimir(int onde)
+QString FrmCheckInconsistencias::imprimir(int onde)
 {
     if (!Ui::Rights::check(this, QStringLiteral("cmdImprimir")))
         return Access::kMsgDenied;
@@ -342,7 +342,7 @@ QString frmCheckInconsistencias::imprimir(int onde)
 namespace {
 
 const Ui::MenuRegistration menuItem(QStringLiteral("mnuCheckInconsiste"),
-                                    [] { return new frmCheckInconsistencias; });
+                                    [] { return new FrmCheckInconsistencias; });
 
 // At start the screen looks at the processing month and shows itself only when it found some.
 const Ui::MainWindowHookRegistration aoArrancar(
@@ -352,7 +352,7 @@ const Ui::MainWindowHookRegistration aoArrancar(
          if (state.clockMode || state.companyDbName.isEmpty() || !state.sql
              || !Ui::Rights::allowed(QStringLiteral("frmCheckInconsistencias")))
              return;
-         auto ecra = std::make_unique<frmCheckInconsistencias>();
+         auto ecra = std::make_unique<FrmCheckInconsistencias>();
          if (ecra->procura() > 0)
              janela.openScreen(ecra.release());
      },

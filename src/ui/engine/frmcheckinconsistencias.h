@@ -17,10 +17,10 @@ class DateEdit;
 
 // The inconsistencies of the filter's employees over a range of dates, with the justification
 // of absences. The main window opens it at start when it finds some.
-class frmCheckInconsistencias : public QWidget
+class FrmCheckInconsistencias : public QWidget
 {
 public:
-    explicit frmCheckInconsistencias(QWidget *parent = nullptr);
+    explicit FrmCheckInconsistencias(QWidget *parent = nullptr);
 
     enum Coluna { ColEmpregado, ColNome, ColData, ColHora, ColHorario, ColTipo, ColJustificada,
                   NColunas };

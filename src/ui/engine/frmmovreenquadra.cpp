@@ -8,7 +8,7 @@
 #include "db/dberror.h"
 #include "ui/common/menuregistry.h"
 #include "ui/common/rights.h"
-#include "ui/engine/frmmovhorarioproc.h"
+#include "ui/engine/frmmovhorarioprogesso.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/optionlistbox.h"
 
@@ -21,7 +21,7 @@
 
 namespace Zv {
 
-frmMovReenquadraMarcacoes::frmMovReenquadraMarcacoes(QWidget *parent) : QWidget(parent)
+FrmMovReenquadraMarcacoes::FrmMovReenquadraMarcacoes(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmMovReenquadraMarcacoes"));
     setWindowTitle(QStringLiteral("Reenquadramento de Marcações"));
@@ -87,7 +87,7 @@ frmMovReenquadraMarcacoes::frmMovReenquadraMarcacoes(QWidget *parent) : QWidget(
     });
 }
 
-void frmMovReenquadraMarcacoes::setFiltro(const Processing::FiltroEmpregados &filtro)
+void FrmMovReenquadraMarcacoes::setFiltro(const Processing::FiltroEmpregados &filtro)
 {
     m_estab->setText(filtro.Estabelecimento);
     m_dep->setText(filtro.Departamento);
@@ -95,19 +95,19 @@ void frmMovReenquadraMarcacoes::setFiltro(const Processing::FiltroEmpregados &fi
     m_empregado->setText(filtro.Empregado);
 }
 
-void frmMovReenquadraMarcacoes::setDatas(const QString &dataIni, const QString &dataFim)
+void FrmMovReenquadraMarcacoes::setDatas(const QString &dataIni, const QString &dataFim)
 {
     m_dataIni->setIsoText(dataIni);
     m_dataFim->setIsoText(dataFim);
 }
 
-void frmMovReenquadraMarcacoes::setModo(Processing::Reenquadramento modo)
+void FrmMovReenquadraMarcacoes::setModo(Processing::Reenquadramento modo)
 {
     m_modo->setCurrentKey(modo == Processing::Reenquadramento::HorarioActual ? QStringLiteral("2")
                                                                              : QStringLiteral("1"));
 }
 
-QString frmMovReenquadraMarcacoes::processar(bool confirmar)
+QString FrmMovReenquadraMarcacoes::processar(bool confirmar)
 {
     if (!Ui::Rights::check(this, QStringLiteral("cmdProcessar")))
         return Access::kMsgDenied;
@@ -145,10 +145,10 @@ QString frmMovReenquadraMarcacoes::processar(bool confirmar)
                != 1)
         return {};
 
-    frmMovHorarioProgesso progresso(QStringLiteral("A reenquadrar as marcações..."), this);
+    FrmMovHorarioProgesso progresso(QStringLiteral("A reenquadrar as marcações..."), this);
     Processing::ResultadoReenquadramento r;
     const QString base = state.companyDbName;
-    if (!progresso.corre([&](const frmMovHorarioProgesso::Progresso &andamento,
+    if (!progresso.corre([&](const FrmMovHorarioProgesso::Progresso &andamento,
                              const std::atomic<bool> &cancelar) {
             r = Processing::reenquadra(mainMod().sql->database(base), empregados, dataIni, dataFim,
                                        modo, andamento, &cancelar);
@@ -170,7 +170,7 @@ QString frmMovReenquadraMarcacoes::processar(bool confirmar)
 
 namespace {
 const Ui::MenuRegistration menuItem(QStringLiteral("mnuMovReenquadra"),
-                                    [] { return new frmMovReenquadraMarcacoes; });
+                                    [] { return new FrmMovReenquadraMarcacoes; });
 } // namespace
 
 } // namespace Zv

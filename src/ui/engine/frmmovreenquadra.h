@@ -13,10 +13,10 @@ class OptionListBox;
 
 // Re-assigning the punches of a filter of employees over a range of dates, to the periods
 // recorded on the punches or to the employees' current schedules.
-class frmMovReenquadraMarcacoes : public QWidget
+class FrmMovReenquadraMarcacoes : public QWidget
 {
 public:
-    explicit frmMovReenquadraMarcacoes(QWidget *parent = nullptr);
+    explicit FrmMovReenquadraMarcacoes(QWidget *parent = nullptr);
 
     void setFiltro(const Processing::FiltroEmpregados &filtro);
     void setDatas(const QString &dataIni, const QString &dataFim);

@@ -153,7 +153,7 @@ void CompanyUsersPanel::editRights()
         showServerError(error);
         return;
     }
-    frmAcessos editor(login, company, this);
+    FrmAcessos editor(login, company, this);
     editor.exec();
 }
 

@@ -36,7 +36,7 @@ void collect(const QTreeWidgetItem *node, QList<Access::Item> &items)
 
 } // namespace
 
-frmAcessos::frmAcessos(const QString &login, const QString &company, QWidget *parent)
+FrmAcessos::FrmAcessos(const QString &login, const QString &company, QWidget *parent)
     : QDialog(parent), m_login(login), m_company(company)
 {
     setObjectName(QStringLiteral("frmAcessos"));
@@ -56,8 +56,8 @@ frmAcessos::frmAcessos(const QString &login, const QString &company, QWidget *pa
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(saveButton, &QPushButton::clicked, this, &frmAcessos::save);
-    connect(updateButton, &QPushButton::clicked, this, &frmAcessos::update);
+    connect(saveButton, &QPushButton::clicked, this, &FrmAcessos::save);
+    connect(updateButton, &QPushButton::clicked, this, &FrmAcessos::update);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Ticking a screen ticks its items.
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) {
@@ -70,7 +70,7 @@ frmAcessos::frmAcessos(const QString &login, const QString &company, QWidget *pa
     reload();
 }
 
-void frmAcessos::reload()
+void FrmAcessos::reload()
 {
     MainMod &state = mainMod();
     const QSignalBlocker block(m_tree);
@@ -112,7 +112,7 @@ void frmAcessos::reload()
     }
 }
 
-void frmAcessos::save()
+void FrmAcessos::save()
 {
     MainMod &state = mainMod();
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdGravar")))
@@ -126,7 +126,7 @@ void frmAcessos::save()
     }
 }
 
-void frmAcessos::update()
+void FrmAcessos::update()
 {
     MainMod &state = mainMod();
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdActualizar")))

@@ -7,11 +7,11 @@ class QTreeWidget;
 namespace Zv::Ui {
 
 // The rights of one login in one company: one node per screen, one ticked line per item.
-class frmAcessos : public QDialog
+class FrmAcessos : public QDialog
 {
     Q_OBJECT
 public:
-    frmAcessos(const QString &login, const QString &company, QWidget *parent = nullptr);
+    FrmAcessos(const QString &login, const QString &company, QWidget *parent = nullptr);
 
     void reload();
     // Stores the ticks.

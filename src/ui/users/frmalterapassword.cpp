@@ -18,7 +18,7 @@ namespace Zv::Ui {
 
 namespace {
 
-const CatalogueRegistration registration(QStringLiteral("frmAlteraPassword"), [] { return new frmAlteraPassword; });
+const CatalogueRegistration registration(QStringLiteral("frmAlteraPassword"), [] { return new FrmAlteraPassword; });
 
 QLineEdit *passwordField(QWidget *parent, const QString &name)
 {
@@ -30,7 +30,7 @@ QLineEdit *passwordField(QWidget *parent, const QString &name)
 
 } // namespace
 
-frmAlteraPassword::frmAlteraPassword(QWidget *parent) : QDialog(parent)
+FrmAlteraPassword::FrmAlteraPassword(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAlteraPassword"));
     setWindowTitle(QStringLiteral("Alteração de Password"));
@@ -44,7 +44,7 @@ frmAlteraPassword::frmAlteraPassword(QWidget *parent) : QDialog(parent)
     form->addRow(okCancelButtons(this));
 }
 
-void frmAlteraPassword::accept()
+void FrmAlteraPassword::accept()
 {
     MainMod &state = mainMod();
     state.showMessage(MessageKind::Information,

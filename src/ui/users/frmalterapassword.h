@@ -7,11 +7,11 @@ class QLineEdit;
 namespace Zv::Ui {
 
 // Password change of the login in use: current password, new password and its confirmation.
-class frmAlteraPassword : public QDialog
+class FrmAlteraPassword : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmAlteraPassword(QWidget *parent = nullptr);
+    explicit FrmAlteraPassword(QWidget *parent = nullptr);
 
     // Runs the confirmations, the checks and the change; the dialog closes once changed.
     void accept() override;

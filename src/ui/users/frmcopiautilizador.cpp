@@ -18,10 +18,10 @@
 namespace Zv::Ui {
 
 namespace {
-const CatalogueRegistration registration(QStringLiteral("frmCopiaUtilizador"), [] { return new frmCopiaUtilizador; });
+const CatalogueRegistration registration(QStringLiteral("frmCopiaUtilizador"), [] { return new FrmCopiaUtilizador; });
 } // namespace
 
-frmCopiaUtilizador::frmCopiaUtilizador(QWidget *parent) : QDialog(parent)
+FrmCopiaUtilizador::FrmCopiaUtilizador(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCopiaUtilizador"));
     setWindowTitle(QStringLiteral("Copiar Utilizador"));
@@ -60,13 +60,13 @@ frmCopiaUtilizador::frmCopiaUtilizador(QWidget *parent) : QDialog(parent)
     Rights::apply(this);
 }
 
-void frmCopiaUtilizador::setLogins(const QString &from, const QString &to)
+void FrmCopiaUtilizador::setLogins(const QString &from, const QString &to)
 {
     m_from->setCurrentText(from);
     m_to->setCurrentText(to);
 }
 
-bool frmCopiaUtilizador::run()
+bool FrmCopiaUtilizador::run()
 {
     MainMod &state = mainMod();
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdOk")))

@@ -8,11 +8,11 @@ namespace Zv::Ui {
 
 // Copies one user's settings (administrator, companies and their access, access rights) onto
 // another login of the server.
-class frmCopiaUtilizador : public QDialog
+class FrmCopiaUtilizador : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmCopiaUtilizador(QWidget *parent = nullptr);
+    explicit FrmCopiaUtilizador(QWidget *parent = nullptr);
 
     void setLogins(const QString &from, const QString &to);
     // Confirms and copies; true when copied.

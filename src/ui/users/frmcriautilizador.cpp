@@ -23,10 +23,10 @@
 namespace Zv::Ui {
 
 namespace {
-const CatalogueRegistration registration(QStringLiteral("frmCriaUtilizador"), [] { return new frmCriaUtilizador; });
+const CatalogueRegistration registration(QStringLiteral("frmCriaUtilizador"), [] { return new FrmCriaUtilizador; });
 } // namespace
 
-frmCriaUtilizador::frmCriaUtilizador(const QString &login, QWidget *parent)
+FrmCriaUtilizador::FrmCriaUtilizador(const QString &login, QWidget *parent)
     : QDialog(parent), m_new(login.isEmpty())
 {
     setObjectName(QStringLiteral("frmCriaUtilizador"));
@@ -98,7 +98,7 @@ frmCriaUtilizador::frmCriaUtilizador(const QString &login, QWidget *parent)
     Rights::apply(this);
 }
 
-void frmCriaUtilizador::loadCompanies(const QStringList &ticked)
+void FrmCriaUtilizador::loadCompanies(const QStringList &ticked)
 {
     MainMod &state = mainMod();
     if (!state.sql)
@@ -114,12 +114,12 @@ void frmCriaUtilizador::loadCompanies(const QStringList &ticked)
     }
 }
 
-QString frmCriaUtilizador::login() const
+QString FrmCriaUtilizador::login() const
 {
     return m_login->text().trimmed();
 }
 
-Users::User frmCriaUtilizador::collect() const
+Users::User FrmCriaUtilizador::collect() const
 {
     Users::User user = m_user;
     user.login = m_login->text().trimmed();
@@ -132,7 +132,7 @@ Users::User frmCriaUtilizador::collect() const
     return user;
 }
 
-void frmCriaUtilizador::accept()
+void FrmCriaUtilizador::accept()
 {
     MainMod &state = mainMod();
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdGravar")))

@@ -13,12 +13,12 @@ namespace Zv::Ui {
 
 // A user, new or changed: login (password and confirmation for a new one), administrator, and
 // every company or a ticked list of them.
-class frmCriaUtilizador : public QDialog
+class FrmCriaUtilizador : public QDialog
 {
     Q_OBJECT
 public:
     // login empty: a new user.
-    explicit frmCriaUtilizador(const QString &login = {}, QWidget *parent = nullptr);
+    explicit FrmCriaUtilizador(const QString &login = {}, QWidget *parent = nullptr);
 
     bool isNew() const { return m_new; }
     QString login() const;

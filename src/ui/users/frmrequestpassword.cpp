@@ -11,7 +11,7 @@
 
 namespace Zv::Ui {
 
-frmRequestPassword::frmRequestPassword(bool passwordOnly, const QString &login, QWidget *parent)
+FrmRequestPassword::FrmRequestPassword(bool passwordOnly, const QString &login, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRequestPassword"));
@@ -29,12 +29,12 @@ frmRequestPassword::frmRequestPassword(bool passwordOnly, const QString &login, 
     (passwordOnly && !login.isEmpty() ? m_password : m_login)->setFocus();
 }
 
-Credentials frmRequestPassword::credentials() const
+Credentials FrmRequestPassword::credentials() const
 {
     return {m_login->text().trimmed(), m_password->text(), false};
 }
 
-void frmRequestPassword::accept()
+void FrmRequestPassword::accept()
 {
     if (m_login->text().trimmed().isEmpty()) {
         mainMod().showMessage(MessageKind::Warning, Users::kMsgNoLogin);
@@ -44,9 +44,9 @@ void frmRequestPassword::accept()
     QDialog::accept();
 }
 
-std::optional<Credentials> frmRequestPassword::ask(QWidget *parent, bool passwordOnly, const QString &login)
+std::optional<Credentials> FrmRequestPassword::ask(QWidget *parent, bool passwordOnly, const QString &login)
 {
-    frmRequestPassword dialog(passwordOnly, login, parent);
+    FrmRequestPassword dialog(passwordOnly, login, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.credentials();

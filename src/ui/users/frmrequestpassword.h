@@ -11,12 +11,12 @@ namespace Zv::Ui {
 
 // Asks for other credentials where an operation needs them: a login and a password, or only a
 // password for a given login.
-class frmRequestPassword : public QDialog
+class FrmRequestPassword : public QDialog
 {
     Q_OBJECT
 public:
     // login: shown and fixed when passwordOnly.
-    explicit frmRequestPassword(bool passwordOnly, const QString &login = {}, QWidget *parent = nullptr);
+    explicit FrmRequestPassword(bool passwordOnly, const QString &login = {}, QWidget *parent = nullptr);
 
     Credentials credentials() const;
     // Shows the dialog; nothing when cancelled.

@@ -27,7 +27,7 @@ namespace Zv::Ui {
 
 namespace {
 
-const CatalogueRegistration registration(QStringLiteral("frmUtilizadores"), [] { return new frmUtilizadores; });
+const CatalogueRegistration registration(QStringLiteral("frmUtilizadores"), [] { return new FrmUtilizadores; });
 
 QIcon kindIcon(LoginKind kind)
 {
@@ -45,7 +45,7 @@ QIcon kindIcon(LoginKind kind)
 
 } // namespace
 
-frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
+FrmUtilizadores::FrmUtilizadores(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmUtilizadores"));
     setWindowTitle(QStringLiteral("Utilizadores"));
@@ -78,11 +78,11 @@ frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
     rights->addWidget(rightsButton);
     layout->addLayout(rights);
     layout->addLayout(buttons);
-    connect(rightsButton, &QPushButton::clicked, this, &frmUtilizadores::editRights);
-    connect(add, &QPushButton::clicked, this, &frmUtilizadores::addUser);
-    connect(change, &QPushButton::clicked, this, &frmUtilizadores::changeUser);
-    connect(remove, &QPushButton::clicked, this, &frmUtilizadores::deleteUser);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &frmUtilizadores::changeUser);
+    connect(rightsButton, &QPushButton::clicked, this, &FrmUtilizadores::editRights);
+    connect(add, &QPushButton::clicked, this, &FrmUtilizadores::addUser);
+    connect(change, &QPushButton::clicked, this, &FrmUtilizadores::changeUser);
+    connect(remove, &QPushButton::clicked, this, &FrmUtilizadores::deleteUser);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &FrmUtilizadores::changeUser);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     reload();
     if (MainMod &state = mainMod(); state.sql) {
@@ -96,19 +96,19 @@ frmUtilizadores::frmUtilizadores(QWidget *parent) : QDialog(parent)
     Rights::apply(this);
 }
 
-QString frmUtilizadores::company() const
+QString FrmUtilizadores::company() const
 {
     return m_company->currentData().toString();
 }
 
-void frmUtilizadores::setCompany(const QString &code)
+void FrmUtilizadores::setCompany(const QString &code)
 {
     const int index = m_company->findData(code);
     if (index >= 0)
         m_company->setCurrentIndex(index);
 }
 
-void frmUtilizadores::reload()
+void FrmUtilizadores::reload()
 {
     MainMod &state = mainMod();
     const QString selected = selectedLogin();
@@ -126,20 +126,20 @@ void frmUtilizadores::reload()
     selectLogin(selected);
 }
 
-QString frmUtilizadores::selectedLogin() const
+QString FrmUtilizadores::selectedLogin() const
 {
     const QTreeWidgetItem *item = m_list->currentItem();
     return item ? item->text(0) : QString();
 }
 
-void frmUtilizadores::selectLogin(const QString &login)
+void FrmUtilizadores::selectLogin(const QString &login)
 {
     const auto found = m_list->findItems(login, Qt::MatchFixedString);
     if (!found.isEmpty())
         m_list->setCurrentItem(found.first());
 }
 
-bool frmUtilizadores::mayDo(Users::Action action, const QString &target, const QString &shownRefusal) const
+bool FrmUtilizadores::mayDo(Users::Action action, const QString &target, const QString &shownRefusal) const
 {
     MainMod &state = mainMod();
     const Access::Subject me = Access::sessionSubject();
@@ -154,21 +154,21 @@ bool frmUtilizadores::mayDo(Users::Action action, const QString &target, const Q
     return false;
 }
 
-void frmUtilizadores::addUser()
+void FrmUtilizadores::addUser()
 {
     MainMod &state = mainMod();
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdAdicionar")))
         return;
     if (!mayDo(Users::Action::Add, {}))
         return;
-    frmCriaUtilizador editor(QString(), this);
+    FrmCriaUtilizador editor(QString(), this);
     if (editor.exec() == QDialog::Accepted) {
         reload();
         selectLogin(editor.login());
     }
 }
 
-void frmUtilizadores::changeUser()
+void FrmUtilizadores::changeUser()
 {
     MainMod &state = mainMod();
     const QString login = selectedLogin();
@@ -176,12 +176,12 @@ void frmUtilizadores::changeUser()
         return;
     if (!mayDo(Users::Action::Change, login))
         return;
-    frmCriaUtilizador editor(login, this);
+    FrmCriaUtilizador editor(login, this);
     if (editor.exec() == QDialog::Accepted)
         reload();
 }
 
-void frmUtilizadores::deleteUser()
+void FrmUtilizadores::deleteUser()
 {
     MainMod &state = mainMod();
     const QString login = selectedLogin();
@@ -203,7 +203,7 @@ void frmUtilizadores::deleteUser()
     reload();
 }
 
-void frmUtilizadores::editRights()
+void FrmUtilizadores::editRights()
 {
     MainMod &state = mainMod();
     const QString login = selectedLogin();
@@ -220,7 +220,7 @@ void frmUtilizadores::editRights()
         showServerError(error);
         return;
     }
-    frmAcessos editor(login, rightsCompany, this);
+    FrmAcessos editor(login, rightsCompany, this);
     editor.exec();
 }
 

@@ -11,11 +11,11 @@ namespace Zv::Ui {
 
 // The server's logins with their kind and companies; add, change and delete users, and edit a
 // user's access rights in a company.
-class frmUtilizadores : public QDialog
+class FrmUtilizadores : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmUtilizadores(QWidget *parent = nullptr);
+    explicit FrmUtilizadores(QWidget *parent = nullptr);
 
     void reload();
     QString selectedLogin() const;

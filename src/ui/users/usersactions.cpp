@@ -99,20 +99,20 @@ const bool tableRights = [] {
 
 // Main window.
 const MenuRegistration changePassword(QStringLiteral("mnuMudaPass"),
-                                      [](WMenu &window) { runDialog<frmAlteraPassword>(&window); });
+                                      [](WMenu &window) { runDialog<FrmAlteraPassword>(&window); });
 const MenuRegistration createBase(QStringLiteral("mnuCriaAcessosBase"), [](WMenu &) { rebuildBaseSet(); });
 const MenuRegistration deleteCompanyRights(QStringLiteral("mnuEliAcc"),
                                            [](WMenu &) { deleteRights(mainMod().companyCode); });
 
 // Company list.
 const CompanyListRegistration users(QStringLiteral("utiliz"), [](FrmSelEmpresas &list) {
-    frmUtilizadores dialog(&list);
+    FrmUtilizadores dialog(&list);
     if (const auto entry = list.selectedCompany())
         dialog.setCompany(entry->company.code);
     dialog.exec();
 });
 const CompanyListRegistration copyUsers(QStringLiteral("mnuCopyUtil"),
-                                        [](FrmSelEmpresas &list) { runDialog<frmCopiaUtilizador>(&list); });
+                                        [](FrmSelEmpresas &list) { runDialog<FrmCopiaUtilizador>(&list); });
 const CompanyListRegistration createBaseFromList(QStringLiteral("mnuCriaAcc"),
                                                  [](FrmSelEmpresas &) { rebuildBaseSet(); });
 const CompanyListRegistration deleteAllRights(QStringLiteral("mnuEliacessos"),

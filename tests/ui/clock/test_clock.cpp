@@ -119,7 +119,7 @@ protected:
         mainMod().message = [this](MessageKind kind, const QString &, const QString &text) {
             messages << QStringLiteral("%1:%2").arg(int(kind)).arg(text);
         };
-        clock = std::make_unique<frmRelogioPonto>();
+        clock = std::make_unique<FrmRelogioPonto>();
         clock->resize(1024, 768);
         clock->show();
     }
@@ -170,7 +170,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.done(); }, 5000)) << script.seen.join(',').toStdString();
     }
 
-    std::unique_ptr<frmRelogioPonto> clock;
+    std::unique_ptr<FrmRelogioPonto> clock;
     QStringList messages;
 };
 
@@ -442,7 +442,7 @@ TEST_P(ClockScreen, SensorSettingsOfTheWorkstation)
     const SensorSettings read = readSensorSettings(config, workstationName().toLower());
     EXPECT_EQ(read.schedules, QStringList({"DIA", "NOITE"}));
     {
-        frmRelogioPonto station;
+        FrmRelogioPonto station;
         auto *sensor = child<QTimer>(&station, "tmrHamster");
         EXPECT_TRUE(sensor->isActive());
         EXPECT_EQ(sensor->interval(), 3000);
@@ -451,7 +451,7 @@ TEST_P(ClockScreen, SensorSettingsOfTheWorkstation)
     EXPECT_EQ(readSensorSettings(config, workstationName()).interval, 1); // none: every second
     Sql::exec(config, QStringLiteral("UPDATE RP_PCs SET ActivaSensorAuto = 0"));
     {
-        frmRelogioPonto station;
+        FrmRelogioPonto station;
         EXPECT_FALSE(child<QTimer>(&station, "tmrHamster")->isActive());
     }
     services = saved;

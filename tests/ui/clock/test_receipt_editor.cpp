@@ -49,13 +49,13 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<frmConfiguraTaloes> screen;
+    std::unique_ptr<FrmConfiguraTaloes> screen;
     QString printedText;
 };
 
 TEST_P(ReceiptEditor, FieldsAreAddedSavedReloadedAndTestPrinted)
 {
-    screen = std::make_unique<frmConfiguraTaloes>();
+    screen = std::make_unique<FrmConfiguraTaloes>();
     // Nothing to print yet.
     click(screen.get(), "cmdImprimirTeste");
     EXPECT_EQ(messages, QStringList({"Atenção:|Não Pode Imprimir Sem Indicar pelo menos um Campo!"}));
@@ -93,7 +93,7 @@ TEST_P(ReceiptEditor, FieldsAreAddedSavedReloadedAndTestPrinted)
     EXPECT_EQ(stored.count(QStringLiteral("<F>")), 4);
 
     // Reopened: the same rows in the same order.
-    screen = std::make_unique<frmConfiguraTaloes>();
+    screen = std::make_unique<FrmConfiguraTaloes>();
     EXPECT_EQ(screen->fields().size(), 4);
     EXPECT_EQ(serializeReceiptLayout(screen->fields()), stored);
 
@@ -112,7 +112,7 @@ TEST_P(ReceiptEditor, DeletionAsksAndAccessIsChecked)
         layout[i].PosY = 5 * i;
     }
     Sql::exec(db(), QStringLiteral("INSERT INTO ConfiguraTaloes (Campos) VALUES (?)"), {serializeReceiptLayout(layout)});
-    screen = std::make_unique<frmConfiguraTaloes>();
+    screen = std::make_unique<FrmConfiguraTaloes>();
     auto *list = child<QTreeWidget>(screen.get(), "lvwCampos");
     list->topLevelItem(0)->setSelected(true);
     list->topLevelItem(2)->setSelected(true);

@@ -45,7 +45,7 @@ protected:
 
 TEST_P(CompanyScreen, CreatesWithTheProposedCodeAndChangesFlags)
 {
-    Ui::frmCriaEmpresa form;
+    Ui::FrmCriaEmpresa form;
     EXPECT_EQ(form.objectName().toStdString(), "frmCriaEmpresa");
     EXPECT_EQ(child<QLineEdit>(form, "txtCodigo")->text().toStdString(), "1");
     QTest::mouseClick(child<QPushButton>(form, "cmdGravar"), Qt::LeftButton);
@@ -57,10 +57,10 @@ TEST_P(CompanyScreen, CreatesWithTheProposedCodeAndChangesFlags)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(sql().CheckDatabase(companyDatabaseName("1")));
 
-    Ui::frmCriaEmpresa second;
+    Ui::FrmCriaEmpresa second;
     EXPECT_EQ(child<QLineEdit>(second, "txtCodigo")->text().toStdString(), "2");
 
-    Ui::frmCriaEmpresa change(QStringLiteral("1"));
+    Ui::FrmCriaEmpresa change(QStringLiteral("1"));
     EXPECT_EQ(change.windowTitle().toStdString(), "Alteração de Empresa");
     EXPECT_TRUE(child<QLineEdit>(change, "txtCodigo")->isReadOnly());
     EXPECT_EQ(child<QLineEdit>(change, "txtDescricao")->text().toStdString(), "Alfa");

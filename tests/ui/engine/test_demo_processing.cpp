@@ -9,7 +9,9 @@
 #include "tables/lookups.h"
 
 #include "ui/engine/frmmovhorario.h"
-#include "ui/engine/frmmovhorarioproc.h"
+#include "ui/engine/frmmovhorarioprocfaltas.h"
+#include "ui/engine/frmmovhorarioprochorasextra.h"
+#include "ui/engine/frmmovhorarioprogesso.h"
 
 using namespace Zv;
 
@@ -42,7 +44,7 @@ protected:
 // night lasts from instant to instant; no one's absence is proposed after today.
 TEST_P(DemoProcessing, NightWorkerOnTheThirteenth)
 {
-    frmMovHorario w;
+    FrmMovHorario w;
     w.resize(1024, 740);
     ASSERT_TRUE(w.seleccionaEmpregado(QStringLiteral("00012")));
     w.setMes(2026, 12);
@@ -57,7 +59,7 @@ TEST_P(DemoProcessing, NightWorkerOnTheThirteenth)
     ZvTest::saveScreenshot(&w, QStringLiteral("demo-mes-dia13"));
 
     std::unique_ptr<QDialog> grelha = w.preparaProcessamento(true, false);
-    auto *extra = dynamic_cast<frmMovHorarioProcHorasExtra *>(grelha.get());
+    auto *extra = dynamic_cast<FrmMovHorarioProcHorasExtra *>(grelha.get());
     ASSERT_NE(extra, nullptr);
     ASSERT_FALSE(extra->linhas().empty());
     for (const Processing::LinhaHorasExtra &l : extra->linhas())
@@ -67,7 +69,7 @@ TEST_P(DemoProcessing, NightWorkerOnTheThirteenth)
     ZvTest::saveScreenshot(extra, QStringLiteral("demo-horas-extra-noite"));
 
     grelha = w.preparaProcessamento(false, true);
-    auto *faltas = dynamic_cast<frmMovHorarioProcFaltas *>(grelha.get());
+    auto *faltas = dynamic_cast<FrmMovHorarioProcFaltas *>(grelha.get());
     ASSERT_NE(faltas, nullptr);
     const QString ignorado = Sql::scalar(sql().database(mainMod().companyDbName),
                                          "SELECT MIN(Codigo) FROM Empregados WHERE Ignorado = 1")

@@ -3,6 +3,7 @@
 
 #include "session/mainmod.h"
 #include "ui/engine/frmmovhorario.h"
+#include "ui/engine/frmmovhorariopropriedadesdia.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ protected:
 
 TEST_P(MonthView, IconsTotalsAndDaySummary)
 {
-    frmMovHorario w;
+    FrmMovHorario w;
     w.resize(1100, 620);
     ASSERT_TRUE(w.seleccionaEmpregado("00001"));
     w.setMes(2024, 5);
@@ -83,7 +84,7 @@ TEST_P(MonthView, IconsTotalsAndDaySummary)
 
 TEST_P(MonthView, DayDetailDeletesAPunchAndRecomputesTheDay)
 {
-    frmMovHorarioPropriedadesDia dia("00001", "2024-05-06");
+    FrmMovHorarioPropriedadesDia dia("00001", "2024-05-06");
     ASSERT_NE(dia.dia(), nullptr);
     EXPECT_EQ(dia.dia()->ResultadoPeriodos, 2);
     EXPECT_TRUE(dia.linhas().contains("  09:05  Entrada"));
@@ -97,7 +98,7 @@ TEST_P(MonthView, DayDetailDeletesAPunchAndRecomputesTheDay)
     EXPECT_EQ(dia.dia()->ResultadoPeriodos, 0);
     EXPECT_EQ(count("SELECT Eliminado FROM MovHorario WHERE NumRegisto = ?", {repetida}), 1);
 
-    frmMovHorarioPropriedadesDia processadoDia("00001", "2024-05-09");
+    FrmMovHorarioPropriedadesDia processadoDia("00001", "2024-05-09");
     ASSERT_TRUE(processadoDia.selecciona(processado));
     EXPECT_EQ(processadoDia.eliminar(false),
               "Não Pode Eliminar Marcações em Dias que já tenham sido alvo de processamento de "
@@ -108,7 +109,7 @@ TEST_P(MonthView, DayDetailDeletesAPunchAndRecomputesTheDay)
 TEST_P(MonthView, DaysAfterTodayAreScheduledDaysAndResultsShowTheirWords)
 {
     sql().setClock([] { return QDateTime(QDate(2024, 5, 13), QTime(10, 0)); });
-    frmMovHorario w;
+    FrmMovHorario w;
     w.resize(1024, 700);
     ASSERT_TRUE(w.seleccionaEmpregado("00001"));
     w.setMes(2024, 5);
@@ -120,15 +121,15 @@ TEST_P(MonthView, DaysAfterTodayAreScheduledDaysAndResultsShowTheirWords)
     ZvTest::saveScreenshot(&w, "frmMovHorarioDia13");
 
     // The day detail names each period's result with the legend's words.
-    frmMovHorarioPropriedadesDia cumprido("00001", "2024-05-07");
+    FrmMovHorarioPropriedadesDia cumprido("00001", "2024-05-07");
     EXPECT_TRUE(cumprido.linhas().contains("09:00 - 13:00 Manhã [Cumprido]"));
-    frmMovHorarioPropriedadesDia extra("00001", "2024-05-02");
+    FrmMovHorarioPropriedadesDia extra("00001", "2024-05-02");
     EXPECT_TRUE(extra.linhas().contains("09:00 - 13:00 Manhã [Com Horas Extra]"));
-    frmMovHorarioPropriedadesDia invalido("00001", "2024-05-06");
+    FrmMovHorarioPropriedadesDia invalido("00001", "2024-05-06");
     EXPECT_TRUE(invalido.linhas().contains("09:00 - 13:00 Manhã [Marcações Inválidas]"));
-    frmMovHorarioPropriedadesDia falta("00001", "2024-05-10");
+    FrmMovHorarioPropriedadesDia falta("00001", "2024-05-10");
     EXPECT_TRUE(falta.linhas().contains("14:00 - 18:00 Tarde [Falta]"));
-    frmMovHorarioPropriedadesDia porVir("00001", "2024-05-14");
+    FrmMovHorarioPropriedadesDia porVir("00001", "2024-05-14");
     EXPECT_TRUE(porVir.linhas().contains("09:00 - 13:00 Manhã []"));
 }
 

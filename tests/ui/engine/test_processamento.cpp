@@ -9,7 +9,10 @@
 #include "ui/common/menuregistry.h"
 #include "ui/engine/frmcheckinconsistencias.h"
 #include "ui/engine/frmmovhorario.h"
-#include "ui/engine/frmmovhorarioproc.h"
+#include "ui/engine/frmmovhorariopropriedadesdia.h"
+#include "ui/engine/frmmovhorarioprocfaltas.h"
+#include "ui/engine/frmmovhorarioprochorasextra.h"
+#include "ui/engine/frmmovhorarioprogesso.h"
 #include "ui/engine/frmmovreenquadra.h"
 #include "ui/widgets/optionlistbox.h"
 
@@ -88,9 +91,9 @@ protected:
         marca(emp, data, s, "S", "14:00", "18:00", "Tarde");
     }
     // A month view on the week (the processing month of May, the employees of the list).
-    std::unique_ptr<frmMovHorario> mesDeMaio(const QString &empregado)
+    std::unique_ptr<FrmMovHorario> mesDeMaio(const QString &empregado)
     {
-        auto w = std::make_unique<frmMovHorario>();
+        auto w = std::make_unique<FrmMovHorario>();
         EXPECT_TRUE(w->seleccionaEmpregado(empregado));
         w->setMes(2024, 5);
         return w;
@@ -125,9 +128,9 @@ TEST_P(ProcessingScreens, AbsenceGridFromTheMonthViewEditedWrittenAndDeleted)
                                "Empregados|Cancelar]");
 
     std::unique_ptr<QDialog> d = w->preparaProcessamento(false, false);
-    auto *g = dynamic_cast<frmMovHorarioProcFaltas *>(d.get());
+    auto *g = dynamic_cast<FrmMovHorarioProcFaltas *>(d.get());
     ASSERT_NE(g, nullptr);
-    using F = frmMovHorarioProcFaltas;
+    using F = FrmMovHorarioProcFaltas;
     // Late 25 minutes, the afternoon missed, Friday missed; nothing for the holiday.
     EXPECT_EQ(resumo(g->linhas()), (QStringList{"00001 2024-05-02 09:00-09:25 AT",
                                                "00001 2024-05-02 14:00-18:00 FP",
@@ -177,7 +180,7 @@ TEST_P(ProcessingScreens, AbsenceGridFromTheMonthViewEditedWrittenAndDeleted)
     // A fresh grid proposes what is no longer stored, and not what payroll holds (its record
     // regularises the morning; the afternoon is still missed).
     d = w->preparaProcessamento(false, false);
-    g = dynamic_cast<frmMovHorarioProcFaltas *>(d.get());
+    g = dynamic_cast<FrmMovHorarioProcFaltas *>(d.get());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(resumo(g->linhas()), (QStringList{"00001 2024-05-02 14:00-18:00 FP",
                                                "00001 2024-05-03 - FD"}));
@@ -187,12 +190,12 @@ TEST_P(ProcessingScreens, OvertimeForEveryEmployeeThroughTheProgressWindow)
 {
     auto w = mesDeMaio("00001");
     std::unique_ptr<QDialog> d = w->preparaProcessamento(true, true);
-    auto *g = dynamic_cast<frmMovHorarioProcHorasExtra *>(d.get());
+    auto *g = dynamic_cast<FrmMovHorarioProcHorasExtra *>(d.get());
     ASSERT_NE(g, nullptr);
     // 00001 has no overtime; 00002 stayed an hour and came back in the evening.
     EXPECT_EQ(resumo(g->linhas()), (QStringList{"00002 2024-05-02 18:00-19:00 1",
                                                "00002 2024-05-02 21:00-22:00 1"}));
-    EXPECT_EQ(g->grelha()->item(0, frmMovHorarioProcHorasExtra::ColHoras)->text(), "01:00");
+    EXPECT_EQ(g->grelha()->item(0, FrmMovHorarioProcHorasExtra::ColHoras)->text(), "01:00");
     ZvTest::saveScreenshot(g, "frmMovHorarioProcHorasExtra");
     g->setSubTraNoc(0, false);
     EXPECT_EQ(g->processar(), "");
@@ -204,7 +207,7 @@ TEST_P(ProcessingScreens, OvertimeForEveryEmployeeThroughTheProgressWindow)
 
     // Stored intervals are listed, not proposed again.
     d = w->preparaProcessamento(true, true);
-    g = dynamic_cast<frmMovHorarioProcHorasExtra *>(d.get());
+    g = dynamic_cast<FrmMovHorarioProcHorasExtra *>(d.get());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(resumo(g->linhas()), (QStringList{"00002 2024-05-02 18:00-19:00 0 *",
                                                "00002 2024-05-02 21:00-22:00 1 *"}));
@@ -213,7 +216,7 @@ TEST_P(ProcessingScreens, OvertimeForEveryEmployeeThroughTheProgressWindow)
     EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 2"), 1);
 
     // A punch correction on a processed day is refused.
-    frmMovHorarioPropriedadesDia dia("00002", "2024-05-02");
+    FrmMovHorarioPropriedadesDia dia("00002", "2024-05-02");
     ASSERT_TRUE(dia.selecciona(count("SELECT MIN(NumRegisto) FROM MovHorario "
                                      "WHERE Empregado = '00002'")));
     EXPECT_EQ(dia.eliminar(false),
@@ -234,13 +237,13 @@ TEST_P(ProcessingScreens, NightShiftOvertimeShowsItsOwnLength)
     marca("00012", "2024-05-04", "06:06", "S", "22:00", "06:00", "Noite", "2024-05-03");
     auto w = mesDeMaio("00012");
     std::unique_ptr<QDialog> d = w->preparaProcessamento(true, false);
-    auto *g = dynamic_cast<frmMovHorarioProcHorasExtra *>(d.get());
+    auto *g = dynamic_cast<FrmMovHorarioProcHorasExtra *>(d.get());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(resumo(g->linhas()), (QStringList{"00012 2024-05-03 06:00-08:04 1",
                                                "00012 2024-05-03 21:54-22:00 1",
                                                "00012 2024-05-04 06:00-06:06 1"}));
     const auto horas = [&](int linha) {
-        return g->grelha()->item(linha, frmMovHorarioProcHorasExtra::ColHoras)->text();
+        return g->grelha()->item(linha, FrmMovHorarioProcHorasExtra::ColHoras)->text();
     };
     EXPECT_EQ(horas(0), "02:04");
     EXPECT_EQ(horas(1), "00:06");
@@ -251,7 +254,7 @@ TEST_P(ProcessingScreens, NightShiftOvertimeShowsItsOwnLength)
 
 TEST_P(ProcessingScreens, ProgressWindowStaysResponsiveAndCancels)
 {
-    frmMovHorarioProgesso p(QStringLiteral("A processar..."));
+    FrmMovHorarioProgesso p(QStringLiteral("A processar..."));
     int ticks = 0;
     QTimer relogio;
     QObject::connect(&relogio, &QTimer::timeout, [&] {
@@ -261,7 +264,7 @@ TEST_P(ProcessingScreens, ProgressWindowStaysResponsiveAndCancels)
     });
     relogio.start(20);
     bool viuCancelar = false;
-    const bool ok = p.corre([&](const frmMovHorarioProgesso::Progresso &progresso,
+    const bool ok = p.corre([&](const FrmMovHorarioProgesso::Progresso &progresso,
                                 const std::atomic<bool> &cancelar) {
         for (int i = 0; i < 1000 && !cancelar; ++i) {
             progresso(i, 1000);
@@ -289,7 +292,7 @@ TEST_P(ProcessingScreens, ReassignsPunchesToTheCurrentSchedule)
     // An afternoon punch stored with the morning's period, as after a schedule change.
     const qint64 n = marca("00001", "2024-05-06", "14:05", "S", "09:00", "13:00",
                            QStringLiteral("Manhã"));
-    frmMovReenquadraMarcacoes w;
+    FrmMovReenquadraMarcacoes w;
     w.setDatas("2024-05-06", "2024-05-06");
     w.setFiltro({"", "", "", "99999"});
     EXPECT_EQ(w.processar(false), "Não Existem Registos a Processar!");
@@ -311,7 +314,7 @@ TEST_P(ProcessingScreens, ReassignsPunchesToTheCurrentSchedule)
 
 TEST_P(ProcessingScreens, InconsistenciesListedJustifiedAndShownAtStart)
 {
-    frmCheckInconsistencias w;
+    FrmCheckInconsistencias w;
     w.setDatas("", "2024-05-03");
     EXPECT_EQ(w.carregar(), "Não Pode Carregar Sem Indicar a Data Inicial!");
     w.setDatas("2024-05-02", "");
@@ -350,15 +353,15 @@ TEST_P(ProcessingScreens, InconsistenciesListedJustifiedAndShownAtStart)
     EXPECT_EQ(count("SELECT COUNT(*) FROM HistInconsiste"), 0);
 
     // The look at start finds them with its own dates.
-    frmCheckInconsistencias inicio;
+    FrmCheckInconsistencias inicio;
     inicio.setDatas("2024-05-02", "2024-05-03");
     EXPECT_EQ(inicio.procura(), 6);
     inicio.setDatas("2024-05-04", "2024-05-05"); // a weekend: nothing to show
     EXPECT_EQ(inicio.procura(), 0);
-    const DateRange d = frmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 15));
+    const DateRange d = FrmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 15));
     EXPECT_EQ(d.firstText(), "2024-05-01");
     EXPECT_EQ(d.lastText(), "2024-05-14");
-    EXPECT_EQ(frmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 1)).firstText(),
+    EXPECT_EQ(FrmCheckInconsistencias::datasPorOmissao(QDate(2024, 5, 1)).firstText(),
               "2024-04-01");
 }
 
@@ -366,7 +369,7 @@ TEST_P(ProcessingScreens, DayDetailAddsAltersAndDeletesAPunchAndRecomputesTheDay
 {
     // Monday 6: the morning punched, the afternoon forgotten.
     manha("00001", "2024-05-06", "09:00", "13:00");
-    frmMovHorarioPropriedadesDia dia("00001", "2024-05-06");
+    FrmMovHorarioPropriedadesDia dia("00001", "2024-05-06");
     ASSERT_NE(dia.dia(), nullptr);
     EXPECT_EQ(dia.dia()->ResultadoPeriodos, 1);
 
@@ -422,7 +425,7 @@ TEST_P(ProcessingScreens, DayDetailAddsAltersAndDeletesAPunchAndRecomputesTheDay
     EXPECT_EQ(dia.adicionar("18:00", "S", ""),
               "Não Pode Adicionar Marcações em Dias que já tenham sido alvo de processamento de "
               "Faltas / Horas Extra/ Integração de Presenças!");
-    frmMovHorarioPropriedadesDia terca("00001", "2024-05-07");
+    FrmMovHorarioPropriedadesDia terca("00001", "2024-05-07");
     Sql::exec(db(), "UPDATE Empregados SET Bloqueado = 1 WHERE Codigo = '00001'");
     EXPECT_EQ(terca.adicionar("09:00", "E", ""), "Empregado Bloqueado!");
     ZvTest::saveScreenshot(&dia, "frmMovHorarioPropriedadesDia-corrigido");
@@ -439,7 +442,7 @@ TEST_P(ProcessingScreens, DeniedCorrectionIsRefused)
               "INSERT INTO Acessos (Utilizador, Empresa, Chave, Value) VALUES (?, ?, ?, 0)",
               {state.loginName, Access::rightsCompany(sql(), state.companyCode),
                Access::controlKey("frmMovHorarioPropriedadesDia", "cmdAdicionar")});
-    frmMovHorarioPropriedadesDia dia("00001", "2024-05-02");
+    FrmMovHorarioPropriedadesDia dia("00001", "2024-05-02");
     bool editorAberto = false;
     QTimer::singleShot(0, [&] {
         if (QWidget *editor = QApplication::activeModalWidget()) {

@@ -71,7 +71,7 @@ protected:
         f.dateTo = QDate(2024, 3, 31);
         return f;
     }
-    QStringList listed(const Ui::frmLogGeral &form) const
+    QStringList listed(const Ui::FrmLogGeral &form) const
     {
         QStringList rows;
         for (int i = 0; i < form.list()->topLevelItemCount(); ++i) {
@@ -82,7 +82,7 @@ protected:
         }
         return rows;
     }
-    void click(Ui::frmLogGeral &form, const char *name)
+    void click(Ui::FrmLogGeral &form, const char *name)
     {
         QTest::mouseClick(form.findChild<QPushButton *>(name), Qt::LeftButton);
     }
@@ -94,7 +94,7 @@ protected:
 
 TEST_P(LogViewer, SearchListsTheCompanysEntriesWithTheirLabels)
 {
-    Ui::frmLogGeral form;
+    Ui::FrmLogGeral form;
     EXPECT_EQ(form.objectName(), "frmLogGeral");
     EXPECT_EQ(form.windowTitle(), "Registo de Eventos"); // as its menu item names it
     QStringList headers;
@@ -124,7 +124,7 @@ TEST_P(LogViewer, SearchListsTheCompanysEntriesWithTheirLabels)
 
 TEST_P(LogViewer, RefusesBackwardDatesAndDeniedButtons)
 {
-    Ui::frmLogGeral form;
+    Ui::FrmLogGeral form;
     EventLog::Filter backwards = march();
     backwards.dateTo = QDate(2024, 2, 28);
     form.setFilter(backwards);
@@ -147,7 +147,7 @@ TEST_P(LogViewer, RefusesBackwardDatesAndDeniedButtons)
 
 TEST_P(LogViewer, PrintAsksWhereAndListsWhatTheFiltersSelect)
 {
-    Ui::frmLogGeral form;
+    Ui::FrmLogGeral form;
     EventLog::Filter none = march();
     none.utilizador = "ninguém";
     form.setFilter(none);
@@ -172,7 +172,7 @@ TEST_P(LogViewer, PrintAsksWhereAndListsWhatTheFiltersSelect)
 
 TEST_P(LogViewer, DeleteRemovesTheListedEntriesAfterConfirmation)
 {
-    Ui::frmLogGeral form;
+    Ui::FrmLogGeral form;
     auto *remove = form.findChild<QPushButton *>("cmdEliminar");
     EXPECT_FALSE(remove->isEnabled()); // nothing listed yet
     EventLog::Filter ana = march();

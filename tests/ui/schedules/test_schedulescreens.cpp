@@ -2,6 +2,7 @@
 
 #include "db/sql.h"
 #include "ui/engine/frmmovhorario.h"
+#include "ui/engine/frmmovhorariopropriedadesdia.h"
 #include "ui/schedules/frmmarcaexcepcao.h"
 #include "ui/schedules/frmtabexcepcoesins.h"
 #include "ui/schedules/frmtabtiposhorariosins.h"
@@ -237,7 +238,7 @@ TEST_P(ScheduleScreens, ExceptionWithDocumentAndQuickException)
     insert("TiposHorarios", {{"Codigo", "0001"}, {"Descricao", "Normal"}, {"DiaSemana", 3}, {"Excepcao", 0},
                              {"HoraIni", "09:00"}, {"HoraFim", "18:00"}});
     insert("Empregados", {{"Codigo", "00003"}, {"Nome", "Rita"}, {"TipoHorario", "0001"}});
-    auto *day = new frmMovHorarioPropriedadesDia("00003", "2024-05-07");
+    auto *day = new FrmMovHorarioPropriedadesDia("00003", "2024-05-07");
     day->show();
     click(day, "cmdMarcaExcepcao");
     QWidget *quick = window("frmMarcaExcepcao");

@@ -154,7 +154,7 @@ TEST_P(UserScreens, CreateListAndDeleteAUser)
 {
     m_logins << uniqueLogin("new");
     const QString login = m_logins.last();
-    frmCriaUtilizador editor;
+    FrmCriaUtilizador editor;
     type(&editor, "txtLogin", login);
     type(&editor, "txtPassword", QStringLiteral("s3gredo"));
     type(&editor, "txtConfirmacao", QStringLiteral("outro"));
@@ -175,13 +175,13 @@ TEST_P(UserScreens, CreateListAndDeleteAUser)
     EXPECT_NO_THROW(sql().engine().authenticate({login, QStringLiteral("s3gredo"), false}));
 
     // The change screen shows what was saved; passwords are for new logins only.
-    frmCriaUtilizador change(login);
+    FrmCriaUtilizador change(login);
     EXPECT_FALSE(child<QLineEdit>(&change, "txtPassword")->isEnabled());
     EXPECT_TRUE(child<QLineEdit>(&change, "txtLogin")->isReadOnly());
     EXPECT_TRUE(child<QRadioButton>(&change, "optAlgumas")->isChecked());
     EXPECT_EQ(child<QTreeWidget>(&change, "lstEmpresas")->topLevelItem(1)->checkState(0), Qt::Checked);
 
-    frmUtilizadores list;
+    FrmUtilizadores list;
     auto *rows = child<QTreeWidget>(&list, "lstUtilizadores");
     const auto found = rows->findItems(login, Qt::MatchFixedString);
     ASSERT_EQ(found.size(), 1);
@@ -207,9 +207,9 @@ TEST_P(UserScreens, RestrictedUserIsRefusedADeniedButtonAndFrame)
     const QString clerk = createUser({QStringLiteral("1")});
     // The base set holds the user list's buttons and the user screen's frame.
     {
-        frmUtilizadores list;
+        FrmUtilizadores list;
         Rights::registerScreen(sql(), &list);
-        frmCriaUtilizador editor;
+        FrmCriaUtilizador editor;
         Rights::registerScreen(sql(), &editor);
     }
     EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
@@ -222,7 +222,7 @@ TEST_P(UserScreens, RestrictedUserIsRefusedADeniedButtonAndFrame)
 
     as(clerk, QStringLiteral("pw"));
     EXPECT_TRUE(Rights::allowed(QStringLiteral("frmUtilizadores"), QStringLiteral("cmdAdicionar")));
-    frmUtilizadores list;
+    FrmUtilizadores list;
     list.selectLogin(clerk);
     click(&list, "cmdEliminar");
     EXPECT_EQ(m_messages, QStringList{Access::kMsgDenied});
@@ -231,7 +231,7 @@ TEST_P(UserScreens, RestrictedUserIsRefusedADeniedButtonAndFrame)
     m_messages.clear();
     click(&list, "cmdAdicionar");
     EXPECT_EQ(m_messages, QStringList{Users::kMsgNoPermissionAdd});
-    frmCriaUtilizador editor;
+    FrmCriaUtilizador editor;
     EXPECT_FALSE(child<QRadioButton>(&editor, "optTodas")->isEnabled());
     EXPECT_FALSE(child<QTreeWidget>(&editor, "lstEmpresas")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(&editor, "cmdCancelar")->isEnabled());
@@ -241,7 +241,7 @@ TEST_P(UserScreens, PasswordChangeAsksAndChecks)
 {
     const QString clerk = createUser({QStringLiteral("1")});
     as(clerk, QStringLiteral("pw"));
-    frmAlteraPassword dialog;
+    FrmAlteraPassword dialog;
     type(&dialog, "txtPassword", QStringLiteral("pw"));
     type(&dialog, "txtNovaPassword", QStringLiteral("nova"));
     type(&dialog, "txtConfirmacao", QStringLiteral("nova"));
@@ -273,7 +273,7 @@ TEST_P(UserScreens, RightsEditorSavesTicksAndBringsNewItems)
                        {{QStringLiteral("cmdEliminar"), QStringLiteral("&Eliminar")},
                         {QStringLiteral("cmdFechar"), QStringLiteral("&Fechar")}});
     EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
-    frmAcessos editor(clerk, QStringLiteral("1"));
+    FrmAcessos editor(clerk, QStringLiteral("1"));
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Acessos ao Programa do Utilizador ( ") + clerk + QStringLiteral(" )"));
     EXPECT_EQ(editor.tree()->topLevelItemCount(), 0);
     click(&editor, "cmdActualizar");
@@ -301,7 +301,7 @@ TEST_P(UserScreens, RightsEditorSavesTicksAndBringsNewItems)
 
 TEST_P(UserScreens, CredentialsPromptNeedsALogin)
 {
-    frmRequestPassword prompt(false);
+    FrmRequestPassword prompt(false);
     prompt.show();
     click(&prompt, "cmdOk");
     EXPECT_EQ(m_messages, QStringList{Users::kMsgNoLogin});
@@ -312,7 +312,7 @@ TEST_P(UserScreens, CredentialsPromptNeedsALogin)
     EXPECT_EQ(prompt.result(), QDialog::Accepted);
     EXPECT_EQ(prompt.credentials().login, QStringLiteral("ana"));
     EXPECT_EQ(prompt.credentials().password, QStringLiteral("x"));
-    frmRequestPassword passwordOnly(true, QStringLiteral("rui"));
+    FrmRequestPassword passwordOnly(true, QStringLiteral("rui"));
     EXPECT_TRUE(child<QLineEdit>(&passwordOnly, "txtLogin")->isReadOnly());
 }
 
@@ -322,7 +322,7 @@ TEST_P(UserScreens, BackupOfTheChosenCompaniesAndRestoreWithItsQuestions)
     const QSqlDatabase company = sql().database(QStringLiteral("Zelvoranta2"));
     const int before = Sql::scalar(company, QStringLiteral("SELECT count(*) FROM Configura")).toInt();
     {
-        frmBackMultiple backup;
+        FrmBackMultiple backup;
         // The folder proposed lies outside the data it protects, even when one inside was remembered.
         const QString data = sql().url().dataDir;
         AppSettings::setValue(Admin::kBackupSection, Admin::kBackupKey, data + QStringLiteral("/backup"));
@@ -345,7 +345,7 @@ TEST_P(UserScreens, BackupOfTheChosenCompaniesAndRestoreWithItsQuestions)
     EXPECT_EQ(AppSettings::value(Admin::kBackupSection, Admin::kBackupKey), dir.path());
 
     Sql::exec(sql().database(QStringLiteral("Zelvoranta2")), QStringLiteral("INSERT INTO Configura (NumRegisto) VALUES (99)"));
-    frmBackRestoreDB restore;
+    FrmBackRestoreDB restore;
     EXPECT_EQ(restore.folder(), dir.path()); // remembered
     restore.setDatabase(QStringLiteral("Zelvoranta2"));
     m_questions.clear();
@@ -405,7 +405,7 @@ TEST_P(UserScreens, RightsReachedFromTheUserListAndTheCompanyScreen)
     EDiv::AccCreateAPP(sql(), Access::kBaseLogin, Access::kBaseCompany);
     const QString clerk = createUser({QStringLiteral("2")}); // company 2 takes company 1's rights
 
-    frmUtilizadores list;
+    FrmUtilizadores list;
     list.setCompany(QStringLiteral("2"));
     EXPECT_EQ(list.company(), QStringLiteral("2"));
     list.selectLogin(clerk);
@@ -471,18 +471,18 @@ TEST_P(UserScreens, ScreensFitTheSmallScreenAndShowTheirData)
                 return true;
         return false;
     };
-    frmUtilizadores list;
+    FrmUtilizadores list;
     list.setCompany(QStringLiteral("2"));
     list.selectLogin(clerk);
     EXPECT_TRUE(shows(&list, clerk));
     shoot(&list, "list");
-    frmCriaUtilizador editor(clerk);
+    FrmCriaUtilizador editor(clerk);
     EXPECT_TRUE(shows(&editor, clerk));
     shoot(&editor, "user");
-    frmCriaUtilizador fresh;
+    FrmCriaUtilizador fresh;
     EXPECT_FALSE(shows(&fresh, clerk));
     shoot(&fresh, "new-user");
-    frmAcessos rights(clerk, QStringLiteral("1"));
+    FrmAcessos rights(clerk, QStringLiteral("1"));
     rights.tree()->expandAll();
     EXPECT_GT(rights.tree()->topLevelItemCount(), 0);
     shoot(&rights, "rights");
@@ -490,14 +490,14 @@ TEST_P(UserScreens, ScreensFitTheSmallScreenAndShowTheirData)
     panel.setCompany(QStringLiteral("2"));
     EXPECT_TRUE(shows(&panel, clerk));
     shoot(&panel, "company-users");
-    frmAlteraPassword password;
+    FrmAlteraPassword password;
     shoot(&password, "password");
-    frmCopiaUtilizador copy;
+    FrmCopiaUtilizador copy;
     shoot(&copy, "copy");
-    frmRequestPassword prompt(false);
+    FrmRequestPassword prompt(false);
     shoot(&prompt, "credentials");
-    frmBackMultiple backup;
+    FrmBackMultiple backup;
     shoot(&backup, "backup");
-    frmBackRestoreDB restore;
+    FrmBackRestoreDB restore;
     shoot(&restore, "restore");
 }
