@@ -1,13 +1,15 @@
 #pragma once
 
 #include "base/attendancecodes.h"
-#include "engine/chorarioperiodos.h"
-#include "engine/cmovsponto.h"
 #include "base/decimal4.h"
 #include "base/keyedcollection.h"
+#include "engine/chorarioperiodos.h"
+#include "engine/cmovsponto.h"
+#include "engine/horariofonte.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <vector>
 
 namespace Zv {
 
@@ -40,6 +42,19 @@ public:
     // Re-assigns the day's punches (read again from MovHorario) to the day's periods, alternating
     // entry and exit inside each period, and stores the assignment on the punch rows.
     void ReenquadraMarcacoes(const QSqlDatabase &db, const QString &Empregado);
+
+    // A punch of the day and the period it was given (none: outside every period).
+    struct Enquadrada
+    {
+        CMovsPonto Marcacao;
+        CHorarioPeriodos *Periodo = nullptr;
+    };
+    // The day's punches, in the order given, placed in the day's periods; inside each period
+    // (and among those outside) they alternate entry and exit.
+    std::vector<Enquadrada> Enquadra(const std::vector<HorarioFonte::Marcacao> &marcacoes);
+    // Puts the placed punches where Enquadra() placed them, in place of their former selves;
+    // absence boundaries and punches of other dates stay where they are.
+    void AplicaEnquadramento(const std::vector<Enquadrada> &enquadradas);
 };
 
 class CHorarioDataCOL : public KeyedCollection<CHorarioData>

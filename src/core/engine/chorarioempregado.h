@@ -71,9 +71,6 @@ public:
                            bool SoHorarioActual = false, int OpcoesMapa = OpcoesMapa::Normal);
     // BonusAcumulado from the bonus months up to the range's month, in date order.
     void acumulaBonus(const std::vector<HorarioFonte::BonusMes> &meses);
-    // Writes what carrega() asked for (in the caller's transaction).
-    static void escreve(const QSqlDatabase &db, const QString &Empregado, const QString &DataIni,
-                        const QString &DataFim, const HorarioEscrita &escrita);
     // The Empregados/TiposHorarios settings of a source, as LoadHorario step 1 sets them.
     void aplicaEmpregado(const HorarioFonte &fonte);
 

@@ -1,16 +1,14 @@
 #include "engine/horarioempresa.h"
 
-#include "users/identity.h"
 #include "base/ediv.h"
-#include "db/csql.h"
-#include "db/procedures_movintegra.h"
-#include "db/sql.h"
-#include "db/transaction.h"
 #include "base/enginetime.h"
+#include "db/csql.h"
+#include "db/transaction.h"
+#include "engine/horariogravacao.h"
 #include "engine/horarioleitura.h"
+#include "users/identity.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -42,8 +40,7 @@ struct Comum
 
 // Runs job(i) for i in [0, n) on n threads, the calling thread taking i = 0; rethrows the
 // first failure.
-template<typename Job>
-void emParalelo(int n, Job job)
+template <typename Job> void emParalelo(int n, Job job)
 {
     std::vector<std::exception_ptr> erros(static_cast<std::size_t>(n));
     std::vector<std::thread> threads;
@@ -74,7 +71,8 @@ void calculaBloco(const Comum &comum, std::vector<Trabalho>::iterator first,
             return;
         HorarioFonte &fonte = it->fonte;
         ordenaMarcacoes(fonte.marcacoes);
-        const QString local = fonte.empregado.Distrito + QLatin1Char('/') + fonte.empregado.Concelho;
+        const QString local =
+            fonte.empregado.Distrito + QLatin1Char('/') + fonte.empregado.Concelho;
         auto feriado = feriadosPorLocal.find(local);
         if (feriado == feriadosPorLocal.end())
             feriado = feriadosPorLocal.insert(
@@ -82,34 +80,14 @@ void calculaBloco(const Comum &comum, std::vector<Trabalho>::iterator first,
                                 fonte.empregado.Concelho, comum.dataIni, comum.dataFim));
         fonte.feriados = *feriado;
         it->resultado = std::make_unique<CHorarioEmpregado>();
-        it->escrita = it->resultado->carrega(fonte, comum.dataIni, comum.dataFim,
-                                             comum.opcoes->carregaMapa, false,
-                                             comum.opcoes->opcoesMapa);
+        it->escrita =
+            it->resultado->carrega(fonte, comum.dataIni, comum.dataFim, comum.opcoes->carregaMapa,
+                                   false, comum.opcoes->opcoesMapa);
         // What was read is no longer needed.
         fonte.marcacoes = {};
         fonte.faltas = {};
         if (comum.opcoes->progresso)
             comum.opcoes->progresso(++comum.feitos, comum.total);
-    }
-}
-
-// INSERT of many rows, a few hundred values per statement (the SQLite driver looks every
-// placeholder up by name, so very long statements cost more than they save).
-void insereEmLotes(const QSqlDatabase &db, const QString &cabeca, int colunas,
-                   const std::vector<QVariantList> &linhas)
-{
-    const int porLote = std::max(1, 240 / colunas);
-    QString marcas = QStringLiteral("(") + QStringLiteral("?, ").repeated(colunas - 1)
-                     + QStringLiteral("?)");
-    for (std::size_t i = 0; i < linhas.size(); i += std::size_t(porLote)) {
-        const std::size_t fim = std::min(linhas.size(), i + std::size_t(porLote));
-        QStringList valores;
-        QVariantList values;
-        for (std::size_t j = i; j < fim; ++j) {
-            valores << marcas;
-            values += linhas[j];
-        }
-        Sql::exec(db, cabeca + valores.join(QStringLiteral(", ")), values);
     }
 }
 
@@ -126,19 +104,7 @@ void escreveBonus(const QSqlDatabase &db, const std::vector<Trabalho> &trabalhos
     const QString ano = algum->escrita.bonusAno;
     const int mes = algum->escrita.bonusMes;
     // The month's rows as they are now.
-    QHash<QString, std::vector<Decimal4>> existentes;
-    {
-        QSqlQuery q = Sql::exec(db,
-                                QStringLiteral("SELECT Empregado, TipoRegisto, NumHoras FROM Bonus "
-                                               "WHERE Ano = ? AND Mes = ? AND TipoRegisto IN (0, 1)"),
-                                {ano, mes});
-        while (q.next()) {
-            const QVariant horas = q.value(2);
-            existentes[q.value(0).toString() + QLatin1Char('/') + q.value(1).toString()].push_back(
-                horas.typeId() == QMetaType::QString ? Decimal4::fromString(horas.toString())
-                                                     : Decimal4::fromDouble(horas.toDouble()));
-        }
-    }
+    const QHash<QString, std::vector<Decimal4>> existentes = bonusDoMes(db, ano, mes);
     std::vector<QVariantList> novas;
     for (const Trabalho &t : trabalhos) {
         if (!t.escrita.escreveBonus)
@@ -146,23 +112,18 @@ void escreveBonus(const QSqlDatabase &db, const std::vector<Trabalho> &trabalhos
         const std::pair<int, Decimal4> linhas[] = {{0, t.escrita.bonusPerdas},
                                                    {1, t.escrita.bonusHorasMes}};
         for (const auto &[tipo, horas] : linhas) {
-            const auto it = existentes.constFind(t.fonte.empregado.Codigo + QLatin1Char('/')
-                                                 + QString::number(tipo));
+            const auto it = existentes.constFind(bonusChave(t.fonte.empregado.Codigo, tipo));
             if (it == existentes.constEnd()) {
-                novas.push_back({EDiv::GetGUID(), t.fonte.empregado.Codigo, ano, mes, tipo,
-                                 horas.toDouble()});
-            } else if (std::any_of(it->begin(), it->end(), [&](Decimal4 h) { return h != horas; })) {
-                Sql::exec(db,
-                          QStringLiteral("UPDATE Bonus SET NumHoras = ? WHERE Empregado = ? "
-                                         "AND Ano = ? AND Mes = ? AND TipoRegisto = ?"),
-                          {horas.toDouble(), t.fonte.empregado.Codigo, ano, mes, tipo});
+                novas.push_back(
+                    {EDiv::GetGUID(), t.fonte.empregado.Codigo, ano, mes, tipo, horas.toDouble()});
+            } else if (std::any_of(it->begin(), it->end(),
+                                   [&](Decimal4 h) { return h != horas; })) {
+                HorarioGravacao::actualizaBonus(db, t.fonte.empregado.Codigo, ano, mes, tipo,
+                                                horas);
             }
         }
     }
-    insereEmLotes(db,
-                  QStringLiteral("INSERT INTO Bonus (GUID, Empregado, Ano, Mes, TipoRegisto, "
-                                 "NumHoras) VALUES "),
-                  6, novas);
+    HorarioGravacao::insereBonus(db, novas);
 }
 
 void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QString &dataFim,
@@ -182,59 +143,26 @@ void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QStr
             gravadas[g.Empregado].push_back(std::move(g));
         });
         for (const Trabalho *t : grupo) {
-            const auto velhas = ausenciasObsoletas(gravadas.value(t->fonte.empregado.Codigo),
-                                                   t->escrita.ausencias);
+            const auto velhas =
+                ausenciasObsoletas(gravadas.value(t->fonte.empregado.Codigo), t->escrita.ausencias);
             obsoletas.insert(obsoletas.end(), velhas.begin(), velhas.end());
         }
     }
-    for (std::size_t i = 0; i < obsoletas.size(); i += 200) {
-        QVariantList values;
-        QStringList marcas;
-        for (std::size_t j = i; j < std::min(obsoletas.size(), i + 200); ++j) {
-            values << obsoletas[j];
-            marcas << QStringLiteral("?");
-        }
-        Sql::exec(db,
-                  QStringLiteral("DELETE FROM MovIntegra WHERE NumRegisto IN (%1)")
-                      .arg(marcas.join(QStringLiteral(", "))),
-                  values);
-    }
+    HorarioGravacao::apagaAusencias(db, obsoletas);
     // What is left (taken by payroll, recorded by hand) is not written twice.
-    QSet<QString> existentes;
-    {
-        const QString depois =
-            EngineTime::dateText(EngineTime::parseDate(dataFim).addDays(1));
-        QSqlQuery q = Sql::exec(db,
-                                QStringLiteral("SELECT Empregado, DataIni, HoraIni FROM MovIntegra "
-                                               "WHERE TipoRegisto = 1 AND DataIni >= ? "
-                                               "AND DataIni <= ?"),
-                                {dataIni, depois});
-        while (q.next())
-            existentes.insert(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString()
-                              + QLatin1Char('/') + q.value(2).toString());
-    }
+    QSet<QString> existentes = ausenciasExistentes(
+        db, dataIni, EngineTime::dateText(EngineTime::parseDate(dataFim).addDays(1)));
     const QString utilizador = identity().actingLogin();
     for (const Trabalho &t : trabalhos) {
         if (!t.escrita.controladoPresencas)
             continue;
         for (const HorarioEscrita::Ausencia &a : t.escrita.ausencias) {
-            const QString chave = t.fonte.empregado.Codigo + QLatin1Char('/') + a.DataIni
-                                  + QLatin1Char('/') + a.HoraIni;
+            const QString chave = ausenciaChave(t.fonte.empregado.Codigo, a.DataIni, a.HoraIni);
             if (existentes.contains(chave))
                 continue;
             existentes.insert(chave);
-            MovIntegraArgs args;
-            args.Empregado = t.fonte.empregado.Codigo;
-            args.TipoRegisto = 1;
-            args.Ano = a.Ano;
-            args.Mes = a.Mes;
-            args.DataIni = a.DataIni;
-            args.DataFim = a.DataFim;
-            args.HoraIni = a.HoraIni;
-            args.HoraFim = a.HoraFim;
-            args.Falta_Codigo = t.escrita.faltaCodigo;
-            args.Utilizador = utilizador;
-            InsertMovIntegra(db, args);
+            HorarioGravacao::insereAusencia(db, t.fonte.empregado.Codigo, t.escrita.faltaCodigo, a,
+                                            utilizador);
         }
     }
 }
@@ -296,7 +224,8 @@ CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, cons
     });
     for (auto &parte : lidas) {
         for (auto it = parte.begin(); it != parte.end(); ++it) {
-            std::vector<HorarioFonte::Marcacao> &destino = porCodigo.value(it.key())->fonte.marcacoes;
+            std::vector<HorarioFonte::Marcacao> &destino =
+                porCodigo.value(it.key())->fonte.marcacoes;
             if (destino.empty())
                 destino = std::move(it.value());
             else
@@ -313,9 +242,9 @@ CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, cons
     // Employees computed on all cores, in runs of consecutive codes.
     emParalelo(workers, [&](int i) {
         const std::size_t n = trabalhos.size();
-        calculaBloco(comum,
-                     trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i) / std::size_t(workers)),
-                     trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i + 1) / std::size_t(workers)));
+        calculaBloco(
+            comum, trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i) / std::size_t(workers)),
+            trabalhos.begin() + std::ptrdiff_t(n * std::size_t(i + 1) / std::size_t(workers)));
     });
 
     if (comum.cancelado())

@@ -1,10 +1,12 @@
 #include "engine/horarioleitura.h"
 
-#include "db/sql.h"
 #include "base/enginetime.h"
+#include "db/sql.h"
+#include "db/sqlcolumns.h"
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 
 namespace Zv::HorarioLeitura {
 
@@ -47,6 +49,35 @@ QString condicao(const Filtro &filtro, const QString &column, QVariantList &valu
     return sql;
 }
 
+// The columns every read of punch rows has, found once per query.
+struct ColunasMarcacao
+{
+    int numRegisto, data, hora, dateRegisto, descManual, forcado, proveniencia;
+
+    explicit ColunasMarcacao(const Sql::Columns &c)
+        : numRegisto(c("NumRegisto")), data(c("Data")), hora(c("Hora")),
+          dateRegisto(c("DateRegisto")), descManual(c("DescManual")), forcado(c("Forcado")),
+          proveniencia(c("Proveniencia"))
+    {
+    }
+
+    // A punch without its instant stands at its date and time.
+    HorarioFonte::Marcacao le(const QSqlQuery &q) const
+    {
+        HorarioFonte::Marcacao m;
+        m.NumRegisto = q.value(numRegisto).toLongLong();
+        m.Data = q.value(data).toString();
+        m.Hora = q.value(hora).toString();
+        m.DateRegisto = EngineTime::fromDb(q.value(dateRegisto));
+        if (!m.DateRegisto.isValid())
+            m.DateRegisto = EngineTime::at(m.Data, m.Hora);
+        m.DescManual = q.value(descManual).toString();
+        m.Forcado = q.value(forcado).toInt() != 0;
+        m.Proveniencia = flag(q.value(proveniencia));
+        return m;
+    }
+};
+
 QString diaSeguinte(const QString &data)
 {
     return EngineTime::dateText(EngineTime::parseDate(data).addDays(1));
@@ -59,18 +90,21 @@ TiposFalta tiposFalta(const QSqlDatabase &db)
     TiposFalta result;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, Descricao, RPServicoEfectivo, "
                                                "RPIgnorada FROM Faltas ORDER BY NumRegisto"));
+    const Sql::Columns c(q);
+    const int codigo = c("Codigo"), descricao = c("Descricao"),
+              servicoEfectivo = c("RPServicoEfectivo"), ignorada = c("RPIgnorada");
     while (q.next()) {
-        const QString codigo = q.value(0).toString();
-        if (result.contains(codigo))
+        const QString code = q.value(codigo).toString();
+        if (result.contains(code))
             continue;
-        result.insert(codigo, {q.value(1).toString(), flag(q.value(2)), flag(q.value(3))});
+        result.insert(code, {q.value(descricao).toString(), flag(q.value(servicoEfectivo)),
+                             flag(q.value(ignorada))});
     }
     return result;
 }
 
-QHash<QString, HorarioFonte::TipoHorario> tiposHorarios(const QSqlDatabase &db,
-                                                        const TiposFalta &faltas,
-                                                        const QString &codigo)
+QHash<QString, HorarioFonte::TipoHorario>
+tiposHorarios(const QSqlDatabase &db, const TiposFalta &faltas, const QString &codigo)
 {
     QVariantList values;
     QString where;
@@ -89,59 +123,83 @@ QHash<QString, HorarioFonte::TipoHorario> tiposHorarios(const QSqlDatabase &db,
             "FaltaDia, FaltaPeriodo, FaltaAtraso, FaltaAusenciasExtra, FaltaDesgasteBonus, "
             "IntervaloMinPeriodos, UsaHorasEsperadas, HorasExContaBalanco, HorasEsperaSegunda, "
             "HorasEsperaTerca, HorasEsperaQuarta, HorasEsperaQuinta, HorasEsperaSexta, "
-            "HorasEsperaSabado, HorasEsperaDomingo FROM TiposHorarios")
-            + where + QStringLiteral(" ORDER BY Codigo, NumRegisto"),
+            "HorasEsperaSabado, HorasEsperaDomingo FROM TiposHorarios") +
+            where + QStringLiteral(" ORDER BY Codigo, NumRegisto"),
         values);
     QHash<QString, HorarioFonte::TipoHorario> result;
     const auto descricao = [&faltas](const QString &code) { return faltas.value(code).Descricao; };
+    const Sql::Columns c(q);
+    const int codigoCol = c("Codigo"), descricaoTipo = c("Descricao"), excepcao = c("Excepcao"),
+              diaSemana = c("DiaSemana"), horaIni = c("HoraIni"), horaFim = c("HoraFim"),
+              dataIni = c("DataIni"), dataFim = c("DataFim"), descPeriodo = c("DescPeriodo"),
+              atrasoPermitido = c("AtrasoPermitido"), intervaloPermitido = c("IntervaloPermitido"),
+              horarioFlexivel = c("HorarioFlexivel"), cumpreHorasDia = c("CumpreHorasDia"),
+              cumpreHorasSemana = c("CumpreHorasSemana"), cumpreHorario = c("CumpreHorario"),
+              cumpreHorasMes = c("CumpreHorasMes"), toleranciaSaida = c("ToleranciaSaida"),
+              justificaAusenciasExtra = c("JustificaAusenciasExtra"),
+              descontaIntervaloBalanco = c("DescontaIntervaloBalanco"),
+              descontaIntervaloEntrePeriodos = c("DescontaIntervaloEntrePeriodos"),
+              bonusPrincipioMes = c("BonusPrincipioMes"), bonusCol = c("Bonus"),
+              bonusNumHorasMes = c("BonusNumHorasMes"),
+              bonusNaoPodeTerFaltas = c("BonusNaoPodeTerFaltas"), bonusAcumula = c("BonusAcumula"),
+              faltaDia = c("FaltaDia"), faltaPeriodo = c("FaltaPeriodo"),
+              faltaAtraso = c("FaltaAtraso"), faltaAusenciasExtra = c("FaltaAusenciasExtra"),
+              faltaDesgasteBonus = c("FaltaDesgasteBonus"),
+              intervaloMinPeriodos = c("IntervaloMinPeriodos"),
+              usaHorasEsperadas = c("UsaHorasEsperadas"),
+              horasExContaBalanco = c("HorasExContaBalanco");
+    const std::array<int, 7> horasEspera{c("HorasEsperaSegunda"), c("HorasEsperaTerca"),
+                                         c("HorasEsperaQuarta"),  c("HorasEsperaQuinta"),
+                                         c("HorasEsperaSexta"),   c("HorasEsperaSabado"),
+                                         c("HorasEsperaDomingo")};
     while (q.next()) {
-        const QString code = q.value(0).toString();
+        const QString code = q.value(codigoCol).toString();
         auto it = result.find(code);
         if (it == result.end()) {
             HorarioFonte::TipoHorario t;
             t.Codigo = code;
-            t.Descricao = q.value(1).toString();
-            t.HorarioFlexivel = flag(q.value(11));
-            t.CumpreHorasDia = flag(q.value(12));
-            t.CumpreHorasSemana = flag(q.value(13));
-            t.CumpreHorario = flag(q.value(14));
-            t.CumpreHorasMes = flag(q.value(15));
-            t.ToleranciaSaida = flag(q.value(16));
-            t.JustificaAusenciasExtra = flag(q.value(17));
-            t.DescontaIntervaloBalanco = flag(q.value(18));
-            t.DescontaIntervaloEntrePeriodos = flag(q.value(19));
-            t.BonusPrincipioMes = flag(q.value(20));
-            t.Bonus = flag(q.value(21));
-            t.BonusNumHorasMes = q.value(22).toInt();
-            t.BonusNaoPodeTerFaltas = flag(q.value(23));
-            t.BonusAcumula = flag(q.value(24));
-            t.FaltaDia = q.value(25).toString();
-            t.FaltaPeriodo = q.value(26).toString();
-            t.FaltaAtraso = q.value(27).toString();
-            t.FaltaAusenciasExtra = q.value(28).toString();
-            t.FaltaDesgasteBonus = q.value(29).toString();
+            t.Descricao = q.value(descricaoTipo).toString();
+            t.HorarioFlexivel = flag(q.value(horarioFlexivel));
+            t.CumpreHorasDia = flag(q.value(cumpreHorasDia));
+            t.CumpreHorasSemana = flag(q.value(cumpreHorasSemana));
+            t.CumpreHorario = flag(q.value(cumpreHorario));
+            t.CumpreHorasMes = flag(q.value(cumpreHorasMes));
+            t.ToleranciaSaida = flag(q.value(toleranciaSaida));
+            t.JustificaAusenciasExtra = flag(q.value(justificaAusenciasExtra));
+            t.DescontaIntervaloBalanco = flag(q.value(descontaIntervaloBalanco));
+            t.DescontaIntervaloEntrePeriodos = flag(q.value(descontaIntervaloEntrePeriodos));
+            t.BonusPrincipioMes = flag(q.value(bonusPrincipioMes));
+            t.Bonus = flag(q.value(bonusCol));
+            t.BonusNumHorasMes = q.value(bonusNumHorasMes).toInt();
+            t.BonusNaoPodeTerFaltas = flag(q.value(bonusNaoPodeTerFaltas));
+            t.BonusAcumula = flag(q.value(bonusAcumula));
+            t.FaltaDia = q.value(faltaDia).toString();
+            t.FaltaPeriodo = q.value(faltaPeriodo).toString();
+            t.FaltaAtraso = q.value(faltaAtraso).toString();
+            t.FaltaAusenciasExtra = q.value(faltaAusenciasExtra).toString();
+            t.FaltaDesgasteBonus = q.value(faltaDesgasteBonus).toString();
             t.FaltaDiaDesc = descricao(t.FaltaDia);
             t.FaltaPeriodoDesc = descricao(t.FaltaPeriodo);
             t.FaltaAtrasoDesc = descricao(t.FaltaAtraso);
             t.FaltaAusenciasExtraDesc = descricao(t.FaltaAusenciasExtra);
             t.FaltaDesgasteBonusDesc = descricao(t.FaltaDesgasteBonus);
-            t.IntervaloMinPeriodos = flag(q.value(30));
-            t.UsaHorasEsperadas = flag(q.value(31));
-            t.HorasExContaBalanco = flag(q.value(32));
-            for (int i = 0; i < 7; ++i)
-                t.HorasEspera[std::size_t(i)] = money(q.value(33 + i));
+            t.IntervaloMinPeriodos = flag(q.value(intervaloMinPeriodos));
+            t.UsaHorasEsperadas = flag(q.value(usaHorasEsperadas));
+            t.HorasExContaBalanco = flag(q.value(horasExContaBalanco));
+            for (std::size_t i = 0; i < horasEspera.size(); ++i)
+                t.HorasEspera[i] = money(q.value(horasEspera[i]));
             it = result.insert(code, t);
         }
         HorarioFonte::TipoHorario::Periodo p;
-        p.Excepcao = flag(q.value(2)); // a row without the mark is a weekly period
-        p.DiaSemana = flag(q.value(3));
-        p.HoraIni = q.value(4).toString();
-        p.HoraFim = q.value(5).toString();
-        p.DataIni = q.value(6).toString();
-        p.DataFim = q.value(7).toString();
-        p.DescPeriodo = q.value(8).toString();
-        p.AtrasoPermitido = flag(q.value(9));
-        p.IntervaloPermitido = flag(q.value(10));
+        p.Excepcao = flag(q.value(excepcao)); // a row without the mark is a weekly period
+        p.DiaSemana = flag(q.value(diaSemana));
+        p.HoraIni = q.value(horaIni).toString();
+        p.HoraFim = q.value(horaFim).toString();
+        p.DataIni = q.value(dataIni).toString();
+        p.DataFim = q.value(dataFim).toString();
+        p.DescPeriodo = q.value(descPeriodo).toString();
+        p.AtrasoPermitido = flag(q.value(atrasoPermitido));
+        p.IntervaloPermitido = flag(q.value(intervaloPermitido));
         it->Periodos.push_back(p);
     }
     return result;
@@ -163,24 +221,31 @@ std::vector<HorarioFonte::Empregado> empregados(const QSqlDatabase &db, const Fi
     sql += QStringLiteral(" ORDER BY e.Codigo, e.NumRegisto, est.NumRegisto");
     QSqlQuery q = Sql::exec(db, sql, values);
     std::vector<HorarioFonte::Empregado> result;
+    const Sql::Columns c(q);
+    const int codigo = c("Codigo"), nome = c("Nome"), tipoHorario = c("TipoHorario"),
+              admiEmpresa = c("AdmiEmpresa"), saidaEmpresa = c("SaidaEmpresa"),
+              controladoPresencas = c("ControladoPresencas"), permiteHorasEx = c("PermiteHorasEx"),
+              horasExSubTraNoc = c("HorasExSubTraNoc"), perMinHorasEx = c("PerMinHorasEx"),
+              numHorasTrabDia = c("NumHorasTrabDia"), numHorasTrabSemana = c("NumHorasTrabSemana"),
+              distrito = c("Distrito"), concelho = c("Concelho");
     while (q.next()) {
-        const QString codigo = q.value(0).toString();
-        if (!result.empty() && result.back().Codigo == codigo)
+        const QString code = q.value(codigo).toString();
+        if (!result.empty() && result.back().Codigo == code)
             continue;
         HorarioFonte::Empregado e;
-        e.Codigo = codigo;
-        e.Nome = q.value(1).toString();
-        e.TipoHorario = q.value(2).toString();
-        e.AdmiEmpresa = q.value(3).toString();
-        e.SaidaEmpresa = q.value(4).toString();
-        e.ControladoPresencas = flag(q.value(5));
-        e.PermiteHorasEx = flag(q.value(6));
-        e.HorasExSubTraNoc = flag(q.value(7));
-        e.PerMinHorasEx = flag(q.value(8), 1);
-        e.NumHorasDia = money(q.value(9));
-        e.NumHorasSemana = money(q.value(10));
-        e.Distrito = q.value(11).toString();
-        e.Concelho = q.value(12).toString();
+        e.Codigo = code;
+        e.Nome = q.value(nome).toString();
+        e.TipoHorario = q.value(tipoHorario).toString();
+        e.AdmiEmpresa = q.value(admiEmpresa).toString();
+        e.SaidaEmpresa = q.value(saidaEmpresa).toString();
+        e.ControladoPresencas = flag(q.value(controladoPresencas));
+        e.PermiteHorasEx = flag(q.value(permiteHorasEx));
+        e.HorasExSubTraNoc = flag(q.value(horasExSubTraNoc));
+        e.PerMinHorasEx = flag(q.value(perMinHorasEx), 1);
+        e.NumHorasDia = money(q.value(numHorasTrabDia));
+        e.NumHorasSemana = money(q.value(numHorasTrabSemana));
+        e.Distrito = q.value(distrito).toString();
+        e.Concelho = q.value(concelho).toString();
         result.push_back(e);
     }
     return result;
@@ -189,21 +254,22 @@ std::vector<HorarioFonte::Empregado> empregados(const QSqlDatabase &db, const Fi
 std::vector<Feriado> calendario(const QSqlDatabase &db, const QString &distrito,
                                 const QString &concelho, bool soDoLocal)
 {
-    QString sql = QStringLiteral(
-        "SELECT Ano, Mes, Dia, Distrito, Concelho FROM Calendario");
+    QString sql = QStringLiteral("SELECT Ano, Mes, Dia, Distrito, Concelho FROM Calendario");
     QVariantList values;
     if (soDoLocal) {
-        sql += QStringLiteral(
-            " WHERE (COALESCE(Distrito, '') = '' AND COALESCE(Concelho, '') = '')"
-            " OR (Distrito = ? AND Concelho = ?)"
-            " OR (Distrito = ? AND COALESCE(Concelho, '') = '')");
+        sql += QStringLiteral(" WHERE (COALESCE(Distrito, '') = '' AND COALESCE(Concelho, '') = '')"
+                              " OR (Distrito = ? AND Concelho = ?)"
+                              " OR (Distrito = ? AND COALESCE(Concelho, '') = '')");
         values << distrito << concelho << distrito;
     }
     QSqlQuery q = Sql::exec(db, sql, values);
     std::vector<Feriado> result;
+    const Sql::Columns c(q);
+    const int ano = c("Ano"), mes = c("Mes"), dia = c("Dia"), distritoCol = c("Distrito"),
+              concelhoCol = c("Concelho");
     while (q.next())
-        result.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
-                          q.value(3).toString(), q.value(4).toString()});
+        result.push_back({q.value(ano).toInt(), q.value(mes).toInt(), q.value(dia).toInt(),
+                          q.value(distritoCol).toString(), q.value(concelhoCol).toString()});
     return result;
 }
 
@@ -240,36 +306,53 @@ void marcacoes(const QSqlDatabase &db, const Filtro &filtro, const QString &data
     QString sql = QStringLiteral(
         // Date-times come as text: both engines give the same "yyyy-mm-dd hh:mm:ss", and the
         // PostgreSQL driver's own date-time conversion costs more than the rest of the row.
-        "SELECT Empregado, NumRegisto, Data, Hora, CAST(DateRegisto AS varchar(19)), "
-        "CAST(DateIniPeriodo AS varchar(19)), CAST(DateFimPeriodo AS varchar(19)), "
+        "SELECT Empregado, NumRegisto, Data, Hora, CAST(DateRegisto AS varchar(19)) AS "
+        "DateRegisto, "
+        "CAST(DateIniPeriodo AS varchar(19)) AS DateIniPeriodo, "
+        "CAST(DateFimPeriodo AS varchar(19)) AS DateFimPeriodo, "
         "DescManual, EntraSai, HoraIniPeriodo, HoraFimPeriodo, DescPeriodo, AtrasoPermitido, "
         "IntervaloPermitido, TipoHorario, TipoHorarioDesc, Forcado, Proveniencia "
         "FROM MovHorario WHERE Data >= ? AND Data <= ? AND COALESCE(Eliminado, 0) = 0");
     sql += condicao(filtro, QStringLiteral("Empregado"), values);
     QSqlQuery q = Sql::exec(db, sql, values);
+    const Sql::Columns c(q);
+    const ColunasMarcacao comuns(c);
+    const int empregado = c("Empregado"), dateIniPeriodo = c("DateIniPeriodo"),
+              dateFimPeriodo = c("DateFimPeriodo"), entraSai = c("EntraSai"),
+              horaIniPeriodo = c("HoraIniPeriodo"), horaFimPeriodo = c("HoraFimPeriodo"),
+              descPeriodo = c("DescPeriodo"), atrasoPermitido = c("AtrasoPermitido"),
+              intervaloPermitido = c("IntervaloPermitido"), tipoHorario = c("TipoHorario"),
+              tipoHorarioDesc = c("TipoHorarioDesc");
     while (q.next()) {
-        HorarioFonte::Marcacao m;
-        m.NumRegisto = q.value(1).toLongLong();
-        m.Data = q.value(2).toString();
-        m.Hora = q.value(3).toString();
-        m.DateRegisto = EngineTime::fromDb(q.value(4));
-        if (!m.DateRegisto.isValid())
-            m.DateRegisto = EngineTime::at(m.Data, m.Hora);
-        m.DateIniPeriodo = EngineTime::fromDb(q.value(5));
-        m.DateFimPeriodo = EngineTime::fromDb(q.value(6));
-        m.DescManual = q.value(7).toString();
-        m.EntraSai = q.value(8).toString();
-        m.HoraIniPeriodo = q.value(9).toString();
-        m.HoraFimPeriodo = q.value(10).toString();
-        m.DescPeriodo = q.value(11).toString();
-        m.AtrasoPermitido = flag(q.value(12));
-        m.IntervaloPermitido = flag(q.value(13));
-        m.TipoHorario = q.value(14).toString();
-        m.TipoHorarioDesc = q.value(15).toString();
-        m.Forcado = q.value(16).toInt() != 0;
-        m.Proveniencia = flag(q.value(17));
-        sink(q.value(0).toString(), std::move(m));
+        HorarioFonte::Marcacao m = comuns.le(q);
+        m.DateIniPeriodo = EngineTime::fromDb(q.value(dateIniPeriodo));
+        m.DateFimPeriodo = EngineTime::fromDb(q.value(dateFimPeriodo));
+        m.EntraSai = q.value(entraSai).toString();
+        m.HoraIniPeriodo = q.value(horaIniPeriodo).toString();
+        m.HoraFimPeriodo = q.value(horaFimPeriodo).toString();
+        m.DescPeriodo = q.value(descPeriodo).toString();
+        m.AtrasoPermitido = flag(q.value(atrasoPermitido));
+        m.IntervaloPermitido = flag(q.value(intervaloPermitido));
+        m.TipoHorario = q.value(tipoHorario).toString();
+        m.TipoHorarioDesc = q.value(tipoHorarioDesc).toString();
+        sink(q.value(empregado).toString(), std::move(m));
     }
+}
+
+std::vector<HorarioFonte::Marcacao> marcacoesDoDia(const QSqlDatabase &db, const QString &empregado,
+                                                   const QString &data)
+{
+    QSqlQuery q = Sql::exec(
+        db,
+        QStringLiteral("SELECT NumRegisto, Data, Hora, DateRegisto, DescManual, Forcado, "
+                       "Proveniencia FROM MovHorario WHERE Empregado = ? AND Data = ? "
+                       "AND COALESCE(Eliminado, 0) = 0 ORDER BY NacEventTime, NumRegisto"),
+        {empregado, data});
+    const ColunasMarcacao colunas{Sql::Columns(q)};
+    std::vector<HorarioFonte::Marcacao> result;
+    while (q.next())
+        result.push_back(colunas.le(q));
+    return result;
 }
 
 void ordenaMarcacoes(std::vector<HorarioFonte::Marcacao> &marcacoes)
@@ -301,15 +384,19 @@ void faltas(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni
     sql += condicao(filtro, QStringLiteral("Empregado"), values);
     sql += QStringLiteral(" ORDER BY Empregado, DataIni, HoraIni, NumRegisto");
     QSqlQuery q = Sql::exec(db, sql, values);
+    const Sql::Columns c(q);
+    const int empregado = c("Empregado"), numRegisto = c("NumRegisto"), dataIniCol = c("DataIni"),
+              dataFimCol = c("DataFim"), horaIni = c("HoraIni"), horaFim = c("HoraFim"),
+              faltaCodigo = c("Falta_Codigo"), faltaDesgasteBonus = c("FaltaDesgasteBonus");
     while (q.next()) {
         HorarioFonte::Falta f;
-        f.NumRegisto = q.value(1).toLongLong();
-        f.DataIni = q.value(2).toString();
-        f.DataFim = q.value(3).toString();
-        f.HoraIni = q.value(4).toString();
-        f.HoraFim = q.value(5).toString();
-        f.Falta_Codigo = q.value(6).toString();
-        f.FaltaDesgasteBonus = flag(q.value(7));
+        f.NumRegisto = q.value(numRegisto).toLongLong();
+        f.DataIni = q.value(dataIniCol).toString();
+        f.DataFim = q.value(dataFimCol).toString();
+        f.HoraIni = q.value(horaIni).toString();
+        f.HoraFim = q.value(horaFim).toString();
+        f.Falta_Codigo = q.value(faltaCodigo).toString();
+        f.FaltaDesgasteBonus = flag(q.value(faltaDesgasteBonus));
         const auto tipo = tipos.constFind(f.Falta_Codigo);
         if (tipo != tipos.constEnd()) {
             if (tipo->RPIgnorada == 1)
@@ -317,7 +404,7 @@ void faltas(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni
             f.Descricao = tipo->Descricao;
             f.RPServicoEfectivo = tipo->RPServicoEfectivo;
         }
-        sink(q.value(0).toString(), std::move(f));
+        sink(q.value(empregado).toString(), std::move(f));
     }
 }
 
@@ -334,8 +421,11 @@ QSet<QString> mesesLiquidados(const QSqlDatabase &db, const Filtro &filtro)
     sql += condicao(filtro, QStringLiteral("Empregado"), values);
     QSet<QString> result;
     QSqlQuery q = Sql::exec(db, sql, values);
+    const Sql::Columns c(q);
+    const int empregado = c("Empregado"), ano = c("Ano"), mes = c("Mes");
     while (q.next())
-        result.insert(liquidado(q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()));
+        result.insert(liquidado(q.value(empregado).toString(), q.value(ano).toString(),
+                                q.value(mes).toInt()));
     return result;
 }
 
@@ -348,15 +438,42 @@ void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int
                                  "WHERE TipoRegisto = 1 AND (Ano < ? OR (Ano = ? AND Mes <= ?))");
     sql += condicao(filtro, QStringLiteral("Empregado"), values);
     QSqlQuery q = Sql::exec(db, sql, values);
+    const Sql::Columns c(q);
+    const int empregadoCol = c("Empregado"), anoCol = c("Ano"), mesCol = c("Mes"),
+              numHoras = c("NumHoras");
     while (q.next()) {
         HorarioFonte::BonusMes b;
-        const QString empregado = q.value(0).toString();
-        b.Ano = q.value(1).toString();
-        b.Mes = q.value(2).toInt();
-        b.NumHoras = money(q.value(3));
+        const QString empregado = q.value(empregadoCol).toString();
+        b.Ano = q.value(anoCol).toString();
+        b.Mes = q.value(mesCol).toInt();
+        b.NumHoras = money(q.value(numHoras));
         b.Liquidado = liquidados.contains(liquidado(empregado, b.Ano, b.Mes));
         sink(empregado, std::move(b));
     }
+}
+
+QString bonusChave(const QString &empregado, int tipoRegisto)
+{
+    return empregado + QLatin1Char('/') + QString::number(tipoRegisto);
+}
+
+QHash<QString, std::vector<Decimal4>> bonusDoMes(const QSqlDatabase &db, const QString &ano,
+                                                 int mes)
+{
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("SELECT Empregado, TipoRegisto, NumHoras FROM Bonus "
+                                           "WHERE Ano = ? AND Mes = ? AND TipoRegisto IN (0, 1)"),
+                            {ano, mes});
+    const Sql::Columns c(q);
+    const int empregado = c("Empregado"), tipoRegisto = c("TipoRegisto"), numHoras = c("NumHoras");
+    QHash<QString, std::vector<Decimal4>> result;
+    while (q.next()) {
+        const QVariant horas = q.value(numHoras);
+        result[bonusChave(q.value(empregado).toString(), q.value(tipoRegisto).toInt())].push_back(
+            horas.typeId() == QMetaType::QString ? Decimal4::fromString(horas.toString())
+                                                 : Decimal4::fromDouble(horas.toDouble()));
+    }
+    return result;
 }
 
 void ausenciasGravadas(const QSqlDatabase &db, const Filtro &filtro, const QString &faltaCodigo,
@@ -371,9 +488,46 @@ void ausenciasGravadas(const QSqlDatabase &db, const Filtro &filtro, const QStri
     sql += condicao(filtro, QStringLiteral("Empregado"), values);
     sql += QStringLiteral(" ORDER BY Empregado, NumRegisto");
     QSqlQuery q = Sql::exec(db, sql, values);
+    const Sql::Columns c(q);
+    const int empregado = c("Empregado"), numRegisto = c("NumRegisto"), dataIniCol = c("DataIni"),
+              dataFimCol = c("DataFim"), horaIni = c("HoraIni"), horaFim = c("HoraFim");
     while (q.next())
-        sink({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString(),
-              q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+        sink({q.value(empregado).toString(), q.value(numRegisto).toLongLong(),
+              q.value(dataIniCol).toString(), q.value(dataFimCol).toString(),
+              q.value(horaIni).toString(), q.value(horaFim).toString()});
+}
+
+bool temAusencia(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
+                 const QString &horaIni)
+{
+    return Sql::scalar(db,
+                       QStringLiteral("SELECT COUNT(NumRegisto) FROM MovIntegra "
+                                      "WHERE Empregado = ? AND DataIni = ? AND HoraIni = ? "
+                                      "AND TipoRegisto = 1"),
+                       {empregado, dataIni, horaIni})
+               .toInt() > 0;
+}
+
+QString ausenciaChave(const QString &empregado, const QString &dataIni, const QString &horaIni)
+{
+    return empregado + QLatin1Char('/') + dataIni + QLatin1Char('/') + horaIni;
+}
+
+QSet<QString> ausenciasExistentes(const QSqlDatabase &db, const QString &dataIni,
+                                  const QString &dataFim)
+{
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("SELECT Empregado, DataIni, HoraIni FROM MovIntegra "
+                                           "WHERE TipoRegisto = 1 AND DataIni >= ? "
+                                           "AND DataIni <= ?"),
+                            {dataIni, dataFim});
+    const Sql::Columns c(q);
+    const int empregado = c("Empregado"), dataIniCol = c("DataIni"), horaIni = c("HoraIni");
+    QSet<QString> result;
+    while (q.next())
+        result.insert(ausenciaChave(q.value(empregado).toString(), q.value(dataIniCol).toString(),
+                                    q.value(horaIni).toString()));
+    return result;
 }
 
 std::vector<qint64> ausenciasObsoletas(const std::vector<AusenciaGravada> &gravadas,

@@ -43,9 +43,8 @@ struct Feriado
 TiposFalta tiposFalta(const QSqlDatabase &db);
 // Schedule types by code: settings from each type's first row, every row as a period.
 // An empty code reads every type.
-QHash<QString, HorarioFonte::TipoHorario> tiposHorarios(const QSqlDatabase &db,
-                                                        const TiposFalta &faltas,
-                                                        const QString &codigo = {});
+QHash<QString, HorarioFonte::TipoHorario>
+tiposHorarios(const QSqlDatabase &db, const TiposFalta &faltas, const QString &codigo = {});
 // Employees (with their establishment's district and council), by code.
 std::vector<HorarioFonte::Empregado> empregados(const QSqlDatabase &db, const Filtro &filtro,
                                                 bool soComTipoHorario);
@@ -63,6 +62,10 @@ void marcacoes(const QSqlDatabase &db, const Filtro &filtro, const QString &data
 // Orders punches as the load takes them: by instant, date, time followed by the row number
 // as text, direction, row number.
 void ordenaMarcacoes(std::vector<HorarioFonte::Marcacao> &marcacoes);
+// The live punches of one employee's day (Data) in the order they were registered; the
+// row's period and direction are left out (the day's periods are given to them again).
+std::vector<HorarioFonte::Marcacao> marcacoesDoDia(const QSqlDatabase &db, const QString &empregado,
+                                                   const QString &data);
 // Absence records (TipoRegisto 1) inside the range; types the engine ignores are left out.
 void faltas(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni,
             const QString &dataFim, const TiposFalta &tipos,
@@ -73,6 +76,11 @@ QString liquidado(const QString &empregado, const QString &ano, int mes);
 // Bonus months (type 1 rows) up to a year and month, with their settlement.
 void bonus(const QSqlDatabase &db, const Filtro &filtro, const QString &ano, int mes,
            const std::function<void(const QString &, HorarioFonte::BonusMes &&)> &sink);
+
+// A bonus month's rows of types 0 and 1 as they are, by bonusChave(); a key can hold several.
+QHash<QString, std::vector<Decimal4>> bonusDoMes(const QSqlDatabase &db, const QString &ano,
+                                                 int mes);
+QString bonusChave(const QString &empregado, int tipoRegisto);
 
 // The absence records a load wrote for an employee under presence control (type 1, the
 // schedule's code for absences between punches, with hours, not taken by payroll) whose
@@ -88,6 +96,13 @@ void ausenciasGravadas(const QSqlDatabase &db, const Filtro &filtro, const QStri
                        const std::function<void(AusenciaGravada &&)> &sink);
 // The rows among `gravadas` that no longer stand for a gap of `ausencias` (and repeats of
 // one that does): the rows a reload deletes. The others are kept as they are.
+// Whether an absence record (type 1) of the employee starts at that date and time.
+bool temAusencia(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
+                 const QString &horaIni);
+// The absence records (type 1) whose DataIni lies in the range, by ausenciaChave().
+QSet<QString> ausenciasExistentes(const QSqlDatabase &db, const QString &dataIni,
+                                  const QString &dataFim);
+QString ausenciaChave(const QString &empregado, const QString &dataIni, const QString &horaIni);
 std::vector<qint64> ausenciasObsoletas(const std::vector<AusenciaGravada> &gravadas,
                                        const std::vector<HorarioEscrita::Ausencia> &ausencias);
 

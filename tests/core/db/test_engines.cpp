@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,23 @@ TEST_P(Engines, NestedReadsOnOneConnectionKeepEveryRow)
     }
     EXPECT_EQ(outerRows, 5);
     EXPECT_EQ(innerSum, 15);
+}
+
+TEST_P(Engines, ResultColumnsFoundByNameBeforeAnyRow)
+{
+    sql().createDatabase(QStringLiteral("Zelvoranta1"));
+    const QSqlDatabase db = sql().database(QStringLiteral("Zelvoranta1"));
+    Sql::execDirect(db, QStringLiteral("CREATE TABLE t (Codigo varchar(5), NumHoras integer)"));
+    // PostgreSQL folds the names to lower case; an empty result still names its columns.
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT NumHoras, CAST(NumHoras AS varchar(9)) "
+                                               "AS Texto, t.Codigo FROM t WHERE Codigo = ?"),
+                            {QStringLiteral("x")});
+    const Sql::Columns c(q);
+    EXPECT_EQ(c("NumHoras"), 0);
+    EXPECT_EQ(c("texto"), 1);
+    EXPECT_EQ(c("CODIGO"), 2);
+    EXPECT_THROW(c("Nome"), DbError);
+    EXPECT_FALSE(q.next());
 }
 
 TEST_P(Engines, ConnectionsAreReusedPerThread)
