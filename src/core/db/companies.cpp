@@ -4,6 +4,7 @@
 #include "db/csql.h"
 #include "db/databases.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 
 #include <QRegularExpression>
@@ -21,9 +22,14 @@ QSqlDatabase config(CSql &sql)
 QList<Company> read(QSqlQuery query)
 {
     QList<Company> companies;
+    const Sql::Columns c(query);
+    const int codigo = c("Codigo"), descricao = c("Descricao"),
+              acessoPrincipal = c("AcessoPrincipal"),
+              acessoIndependente = c("AcessoIndependente");
     while (query.next())
-        companies << Company{query.value(0).toString(), query.value(1).toString(),
-                             query.value(2).toInt() == 1, query.value(3).toInt() == 1};
+        companies << Company{query.value(codigo).toString(), query.value(descricao).toString(),
+                             query.value(acessoPrincipal).toInt() == 1,
+                             query.value(acessoIndependente).toInt() == 1};
     return companies;
 }
 

@@ -3,6 +3,7 @@
 #include "db/databasenames.h"
 #include "db/csql.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 
 #include <QSqlQuery>
 
@@ -67,8 +68,9 @@ bool VerSeExisteCopiaAcessosBase(CSql &sql, QString &chave, const QString &utili
                                 {chave, utilizador, empresa});
     if (!query.next())
         return false;
-    chave = query.value(0).toString();
-    form = query.value(1).toString();
+    const Sql::Columns c(query);
+    chave = query.value(c("Chave")).toString();
+    form = query.value(c("Form")).toString();
     return true;
 }
 

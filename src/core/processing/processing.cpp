@@ -4,6 +4,7 @@
 #include "db/csql.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 #include "base/enginetime.h"
 #include "engine/horarioempresa.h"
@@ -430,10 +431,16 @@ QHash<QString, Contexto> carregaContextos(const QSqlDatabase &db, const QStringL
                                                "FROM Empregados WHERE Codigo <> ''")
                                     + (um ? QStringLiteral(" AND Codigo = ?") : QString()),
                             valorFiltro);
-    while (q.next()) {
-        auto it = result.find(q.value(0).toString());
-        if (it != result.end())
-            it->lotacao = {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    {
+        const Sql::Columns c(q);
+        const int codigo = c("Codigo"), estabelecimento = c("Estabelecimento"),
+                  departamento = c("Departamento"), seccao = c("Seccao");
+        while (q.next()) {
+            auto it = result.find(q.value(codigo).toString());
+            if (it != result.end())
+                it->lotacao = {q.value(estabelecimento).toString(),
+                               q.value(departamento).toString(), q.value(seccao).toString()};
+        }
     }
 
     std::vector<Excepcao> excepcoes;
@@ -443,11 +450,19 @@ QHash<QString, Contexto> carregaContextos(const QSqlDatabase &db, const QStringL
                                      "Observacoes, Observacoes2 FROM Excepcoes "
                                      "WHERE Data <> '' AND Data <= ? ORDER BY Data, NumRegisto"),
                   {DataFim});
+    const Sql::Columns cx(q);
+    const int xNumRegisto = cx("NumRegisto"), xData = cx("Data"), xDataFim = cx("DataFim"),
+              xHoraIni = cx("HoraIni"), xHoraFim = cx("HoraFim"),
+              xEstabelecimento = cx("Estabelecimento"), xDepartamento = cx("Departamento"),
+              xSeccao = cx("Seccao"), xEmpregado = cx("Empregado"), xFaltaUsar = cx("FaltaUsar"),
+              xObservacoes = cx("Observacoes"), xObservacoes2 = cx("Observacoes2");
     while (q.next()) {
-        Excepcao x{q.value(0).toLongLong(), q.value(1).toString(),  q.value(2).toString(),
-                   q.value(3).toString(),   q.value(4).toString(),  q.value(5).toString(),
-                   q.value(6).toString(),   q.value(7).toString(),  q.value(8).toString(),
-                   q.value(9).toString(),   q.value(10).toString(), q.value(11).toString()};
+        Excepcao x{q.value(xNumRegisto).toLongLong(),     q.value(xData).toString(),
+                   q.value(xDataFim).toString(),          q.value(xHoraIni).toString(),
+                   q.value(xHoraFim).toString(),          q.value(xEstabelecimento).toString(),
+                   q.value(xDepartamento).toString(),     q.value(xSeccao).toString(),
+                   q.value(xEmpregado).toString(),        q.value(xFaltaUsar).toString(),
+                   q.value(xObservacoes).toString(),      q.value(xObservacoes2).toString()};
         const QString fim = x.DataFim.trimmed().isEmpty() ? x.Data : x.DataFim;
         if (fim >= DataIni)
             excepcoes.push_back(x);
@@ -457,10 +472,13 @@ QHash<QString, Contexto> carregaContextos(const QSqlDatabase &db, const QStringL
     QHash<QString, QString> descricoes;
     q.clear(); // release the last result before the next statement runs
     q = Sql::exec(db, QStringLiteral("SELECT Codigo, Descricao, RPDescontaBonus FROM Faltas"));
+    const Sql::Columns cf(q);
+    const int fCodigo = cf("Codigo"), fDescricao = cf("Descricao"),
+              fDescontaBonus = cf("RPDescontaBonus");
     while (q.next()) {
-        descricoes.insert(q.value(0).toString(), q.value(1).toString());
-        if (q.value(2).toInt() == 1)
-            desgaste.insert(q.value(0).toString());
+        descricoes.insert(q.value(fCodigo).toString(), q.value(fDescricao).toString());
+        if (q.value(fDescontaBonus).toInt() == 1)
+            desgaste.insert(q.value(fCodigo).toString());
     }
 
     // Rows that touch the range (a day later for stretches across midnight).
@@ -469,29 +487,38 @@ QHash<QString, Contexto> carregaContextos(const QSqlDatabase &db, const QStringL
     q = Sql::exec(db,
                   QStringLiteral("SELECT NumRegisto, Empregado, TipoRegisto, DataIni, DataFim, HoraIni, "
                                  "HoraFim, Falta_Codigo, Observacoes, Observacoes2, "
-                                 "COALESCE(NumeroMov_MovRec, 0), COALESCE(HorasEx_SubTraNoc, 0), "
-                                 "COALESCE(FaltaDesgasteBonus, 0) FROM MovIntegra "
+                                 "COALESCE(NumeroMov_MovRec, 0) AS NumeroMov_MovRec, "
+                                 "COALESCE(HorasEx_SubTraNoc, 0) AS HorasEx_SubTraNoc, "
+                                 "COALESCE(FaltaDesgasteBonus, 0) AS FaltaDesgasteBonus "
+                                 "FROM MovIntegra "
                                  "WHERE NumRegisto > 0 AND TipoRegisto IN (1, 2) AND DataIni <= ? "
                                  "AND (DataFim >= ? OR DataIni >= ?)")
                       + filtro,
                   QVariantList{fimMais, DataIni, DataIni} + valorFiltro);
+    const Sql::Columns cr(q);
+    const int rNumRegisto = cr("NumRegisto"), rEmpregado = cr("Empregado"),
+              rTipoRegisto = cr("TipoRegisto"), rDataIni = cr("DataIni"),
+              rDataFim = cr("DataFim"), rHoraIni = cr("HoraIni"), rHoraFim = cr("HoraFim"),
+              rFaltaCodigo = cr("Falta_Codigo"), rObservacoes = cr("Observacoes"),
+              rObservacoes2 = cr("Observacoes2"), rNumeroMovRec = cr("NumeroMov_MovRec"),
+              rSubTraNoc = cr("HorasEx_SubTraNoc"), rDesgasteBonus = cr("FaltaDesgasteBonus");
     while (q.next()) {
-        auto it = result.find(q.value(1).toString());
+        auto it = result.find(q.value(rEmpregado).toString());
         if (it == result.end())
             continue;
         Registo r;
-        r.NumRegisto = q.value(0).toLongLong();
-        r.TipoRegisto = q.value(2).toInt();
-        r.DataIni = q.value(3).toString();
-        r.DataFim = q.value(4).toString();
-        r.HoraIni = q.value(5).toString();
-        r.HoraFim = q.value(6).toString();
-        r.Falta_Codigo = q.value(7).toString();
-        r.Observacoes = q.value(8).toString();
-        r.Observacoes2 = q.value(9).toString();
-        r.NumeroMov_MovRec = q.value(10).toLongLong();
-        r.HorasEx_SubTraNoc = q.value(11).toInt();
-        r.FaltaDesgasteBonus = q.value(12).toInt();
+        r.NumRegisto = q.value(rNumRegisto).toLongLong();
+        r.TipoRegisto = q.value(rTipoRegisto).toInt();
+        r.DataIni = q.value(rDataIni).toString();
+        r.DataFim = q.value(rDataFim).toString();
+        r.HoraIni = q.value(rHoraIni).toString();
+        r.HoraFim = q.value(rHoraFim).toString();
+        r.Falta_Codigo = q.value(rFaltaCodigo).toString();
+        r.Observacoes = q.value(rObservacoes).toString();
+        r.Observacoes2 = q.value(rObservacoes2).toString();
+        r.NumeroMov_MovRec = q.value(rNumeroMovRec).toLongLong();
+        r.HorasEx_SubTraNoc = q.value(rSubTraNoc).toInt();
+        r.FaltaDesgasteBonus = q.value(rDesgasteBonus).toInt();
         it->registos.push_back(r);
     }
     const QDate hoje = hojeNoServidor(db);
@@ -531,10 +558,12 @@ QSqlQuery registosDoMes(const QSqlDatabase &db, int tipo, const QStringList &emp
     const QString sql =
         QStringLiteral("SELECT MovIntegra.NumRegisto, MovIntegra.Empregado, Empregados.Nome, "
                        "MovIntegra.DataIni, MovIntegra.DataFim, MovIntegra.HoraIni, "
-                       "MovIntegra.HoraFim, MovIntegra.Falta_Codigo, Faltas.Descricao, "
+                       "MovIntegra.HoraFim, MovIntegra.Falta_Codigo, "
+                       "Faltas.Descricao AS Falta_Descricao, "
                        "MovIntegra.Observacoes, MovIntegra.Observacoes2, "
-                       "COALESCE(MovIntegra.HorasEx_SubTraNoc, 0), "
-                       "COALESCE(MovIntegra.FaltaDesgasteBonus, 0) FROM MovIntegra "
+                       "COALESCE(MovIntegra.HorasEx_SubTraNoc, 0) AS HorasEx_SubTraNoc, "
+                       "COALESCE(MovIntegra.FaltaDesgasteBonus, 0) AS FaltaDesgasteBonus "
+                       "FROM MovIntegra "
                        "LEFT OUTER JOIN Empregados ON Empregados.Codigo = MovIntegra.Empregado "
                        "LEFT OUTER JOIN Faltas ON Faltas.Codigo = MovIntegra.Falta_Codigo "
                        "WHERE COALESCE(MovIntegra.NumeroMov_MovRec, 0) = 0 "
@@ -549,7 +578,7 @@ QSqlQuery registosDoMes(const QSqlDatabase &db, int tipo, const QStringList &emp
 namespace {
 
 // The month's stored records of one type (1 absences, 2 overtime) as grid lines: the columns both
-// grids share here, the rest by `resto`.
+// grids share here, the rest by what `resto` returns for the result's columns.
 template<class Linha, class Resto>
 std::vector<Linha> registosGravados(const QSqlDatabase &db, int tipo, const QStringList &empregados,
                                     const Pedido &pedido, Resto resto)
@@ -557,20 +586,25 @@ std::vector<Linha> registosGravados(const QSqlDatabase &db, int tipo, const QStr
     std::vector<Linha> result;
     const QSet<QString> escolhidos = empregadosEscolhidos(empregados);
     QSqlQuery q = registosDoMes(db, tipo, empregados, pedido);
+    const Sql::Columns c(q);
+    const int numRegisto = c("NumRegisto"), empregado = c("Empregado"), nome = c("Nome"),
+              dataIni = c("DataIni"), dataFim = c("DataFim"), horaIni = c("HoraIni"),
+              horaFim = c("HoraFim"), observacoes = c("Observacoes");
+    const auto maisResto = resto(c);
     while (q.next()) {
-        if (!escolhidos.isEmpty() && !escolhidos.contains(q.value(1).toString()))
+        if (!escolhidos.isEmpty() && !escolhidos.contains(q.value(empregado).toString()))
             continue;
         Linha l;
-        l.NumRegisto = q.value(0).toLongLong();
-        l.Empregado = q.value(1).toString();
-        l.Nome = q.value(2).toString();
-        l.DataIni = q.value(3).toString();
-        l.DataFim = q.value(4).toString();
-        l.HoraIni = q.value(5).toString();
-        l.HoraFim = q.value(6).toString();
-        l.Observacoes = q.value(9).toString();
+        l.NumRegisto = q.value(numRegisto).toLongLong();
+        l.Empregado = q.value(empregado).toString();
+        l.Nome = q.value(nome).toString();
+        l.DataIni = q.value(dataIni).toString();
+        l.DataFim = q.value(dataFim).toString();
+        l.HoraIni = q.value(horaIni).toString();
+        l.HoraFim = q.value(horaFim).toString();
+        l.Observacoes = q.value(observacoes).toString();
         l.Gravado = true;
-        resto(l, q);
+        maisResto(l, q);
         result.push_back(std::move(l));
     }
     return result;
@@ -581,23 +615,29 @@ std::vector<Linha> registosGravados(const QSqlDatabase &db, int tipo, const QStr
 std::vector<LinhaFalta> registosFaltas(const QSqlDatabase &db, const QStringList &empregados,
                                        const Pedido &pedido)
 {
-    return registosGravados<LinhaFalta>(db, 1, empregados, pedido,
-                                        [](LinhaFalta &l, const QSqlQuery &q) {
-                                            l.Falta_Codigo = q.value(7).toString();
-                                            l.Falta_Descricao = q.value(8).toString();
-                                            l.Observacoes2 = q.value(10).toString();
-                                            l.DesgasteBonus = q.value(12).toInt() == 1;
-                                        });
+    return registosGravados<LinhaFalta>(
+        db, 1, empregados, pedido, [](const Sql::Columns &c) {
+            return [codigo = c("Falta_Codigo"), descricao = c("Falta_Descricao"),
+                    observacoes2 = c("Observacoes2"),
+                    desgaste = c("FaltaDesgasteBonus")](LinhaFalta &l, const QSqlQuery &q) {
+                l.Falta_Codigo = q.value(codigo).toString();
+                l.Falta_Descricao = q.value(descricao).toString();
+                l.Observacoes2 = q.value(observacoes2).toString();
+                l.DesgasteBonus = q.value(desgaste).toInt() == 1;
+            };
+        });
 }
 
 std::vector<LinhaHorasExtra> registosHorasExtra(const QSqlDatabase &db,
                                                 const QStringList &empregados,
                                                 const Pedido &pedido)
 {
-    return registosGravados<LinhaHorasExtra>(db, 2, empregados, pedido,
-                                             [](LinhaHorasExtra &l, const QSqlQuery &q) {
-                                                 l.SubTraNoc = q.value(11).toInt();
-                                             });
+    return registosGravados<LinhaHorasExtra>(
+        db, 2, empregados, pedido, [](const Sql::Columns &c) {
+            return [subTraNoc = c("HorasEx_SubTraNoc")](LinhaHorasExtra &l, const QSqlQuery &q) {
+                l.SubTraNoc = q.value(subTraNoc).toInt();
+            };
+        });
 }
 
 namespace {
@@ -645,12 +685,14 @@ QStringList empregadosDoProcessamento(const QSqlDatabase &db, const QStringList 
     const QSet<QString> escolhidos(pedidos.begin(), pedidos.end());
     QStringList codigos;
     bool ignorados = false;
-    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, COALESCE(Ignorado, 0) FROM Empregados "
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, COALESCE(Ignorado, 0) AS Ignorado FROM Empregados "
                                                "WHERE NumRegisto > 0 "
                                                "AND COALESCE(TipoHorario, '') <> '' ORDER BY Codigo"));
+    const Sql::Columns c(q);
+    const int codigoCol = c("Codigo"), ignorado = c("Ignorado");
     while (q.next()) {
-        const QString codigo = q.value(0).toString();
-        if (q.value(1).toInt() != 0)
+        const QString codigo = q.value(codigoCol).toString();
+        if (q.value(ignorado).toInt() != 0)
             ignorados = true;
         else if (escolhidos.isEmpty() || escolhidos.contains(codigo))
             codigos << codigo;

@@ -5,6 +5,7 @@
 #include "db/csql.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/sqldialect.h"
 #include "base/enginetime.h"
 #include "engine/horarioempresa.h"
@@ -283,9 +284,11 @@ QSet<QString> justificadas(const QSqlDatabase &db, const QString &dataIni, const
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Empregado, Data, Hora, Tipo FROM HistInconsiste "
                                                "WHERE Data >= ? AND Data <= ?"),
                             {dataIni, dataFim});
+    const Sql::Columns c(q);
+    const int empregado = c("Empregado"), data = c("Data"), hora = c("Hora"), tipo = c("Tipo");
     while (q.next())
-        result.insert(chaveInconsistencia(q.value(0).toString(), q.value(1).toString(),
-                                          q.value(2).toString(), q.value(3).toString()));
+        result.insert(chaveInconsistencia(q.value(empregado).toString(), q.value(data).toString(),
+                                          q.value(hora).toString(), q.value(tipo).toString()));
     return result;
 }
 

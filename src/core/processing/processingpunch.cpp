@@ -6,6 +6,7 @@
 #include "db/procedures_movintegra.h"
 #include "db/procedures_punch.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 #include "processing/processingday.h"
 
@@ -100,12 +101,13 @@ void alteraMarcacao(const QSqlDatabase &db, qint64 numRegisto, const QString &ho
     MovHorarioArgs p;
     p.Modo = QStringLiteral("A");
     p.NumRegisto = numRegisto;
-    p.Empregado = q.value(0).toString();
-    p.Data = q.value(1).toString();
-    p.TipoRegisto = q.value(2).toInt();
-    p.Eliminado = q.value(3).toInt();
-    p.Encerrado = q.value(4).toInt();
-    p.Forcado = q.value(5).toInt();
+    const Sql::Columns col(q);
+    p.Empregado = q.value(col("Empregado")).toString();
+    p.Data = q.value(col("Data")).toString();
+    p.TipoRegisto = q.value(col("TipoRegisto")).toInt();
+    p.Eliminado = q.value(col("Eliminado")).toInt();
+    p.Encerrado = q.value(col("Encerrado")).toInt();
+    p.Forcado = q.value(col("Forcado")).toInt();
     q.clear();
     Clock::PunchContext c;
     // The punch's own row is left out of the open period an exit may close.

@@ -3,6 +3,7 @@
 #include "base/attendancecodes.h"
 #include "base/ediv.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "engine/chorarioempregado.h"
 #include "print/cprinter.h"
 
@@ -22,8 +23,11 @@ QList<EmployeeListRow> loadEmployeeList(const QSqlDatabase &db)
 {
     QList<EmployeeListRow> rows;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT NumRegisto, Codigo, Nome FROM Empregados ORDER BY Nome"));
+    const Sql::Columns c(q);
+    const int numRegisto = c("NumRegisto"), codigo = c("Codigo"), nome = c("Nome");
     while (q.next())
-        rows << EmployeeListRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
+        rows << EmployeeListRow{q.value(numRegisto).toLongLong(), q.value(codigo).toString(),
+                                q.value(nome).toString()};
     return rows;
 }
 
@@ -57,10 +61,12 @@ SensorSettings readSensorSettings(const QSqlDatabase &configDb, const QString &m
                             {machineName.toUpper()});
     if (!q.next())
         return settings;
-    settings.autoActivate = q.value(0).toInt() == 1;
+    const Sql::Columns c(q);
+    settings.autoActivate = q.value(c("ActivaSensorAuto")).toInt() == 1;
     // IntervaloActiva counts seconds; none (0 or empty) polls the sensor every second.
-    settings.interval = std::max(1, q.value(1).toInt());
-    settings.schedules = q.value(2).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    settings.interval = std::max(1, q.value(c("IntervaloActiva")).toInt());
+    settings.schedules =
+        q.value(c("ListaHorarios")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString &schedule : settings.schedules)
         schedule = schedule.trimmed();
     return settings;
@@ -69,20 +75,25 @@ SensorSettings readSensorSettings(const QSqlDatabase &configDb, const QString &m
 std::optional<ForcedEmployee> readForcedEmployee(const QSqlDatabase &db, const QString &codigo)
 {
     QSqlQuery q = Sql::exec(db,
-                            QStringLiteral("SELECT COALESCE(Bloqueado, 0), COALESCE(PedePin, 0), Nome "
+                            QStringLiteral("SELECT COALESCE(Bloqueado, 0) AS Bloqueado, "
+                                           "COALESCE(PedePin, 0) AS PedePin, Nome "
                                            "FROM Empregados WHERE Codigo = ? ORDER BY NumRegisto"),
                             {codigo});
     if (!q.next())
         return std::nullopt;
-    return ForcedEmployee{q.value(2).toString(), q.value(0).toInt(), q.value(1).toInt()};
+    const Sql::Columns c(q);
+    return ForcedEmployee{q.value(c("Nome")).toString(), q.value(c("Bloqueado")).toInt(),
+                          q.value(c("PedePin")).toInt()};
 }
 
 QList<Justification> loadJustifications(const QSqlDatabase &db)
 {
     QList<Justification> list;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, Descricao FROM Justifica ORDER BY Codigo"));
+    const Sql::Columns c(q);
+    const int codigo = c("Codigo"), descricao = c("Descricao");
     while (q.next())
-        list << Justification{q.value(0).toString(), q.value(1).toString()};
+        list << Justification{q.value(codigo).toString(), q.value(descricao).toString()};
     return list;
 }
 

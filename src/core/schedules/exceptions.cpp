@@ -1,6 +1,7 @@
 #include "schedules/exceptions.h"
 
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 
 namespace Zv::Schedules {
 
@@ -95,9 +96,10 @@ QVector<Tables::ListRow> exceptionList(const QSqlDatabase &db, const SqlDialect 
         db, QStringLiteral(
                 "SELECT Excepcoes.Data, Excepcoes.DataFim, Excepcoes.HoraIni, Excepcoes.HoraFim, "
                 "Excepcoes.Empregado, Empregados.Nome, Excepcoes.Descricao, "
-                "Excepcoes.Estabelecimento, Estabelecimentos.Descricao, Excepcoes.Departamento, "
-                "Departamentos.Descricao, Excepcoes.Seccao, Seccoes.Descricao, Excepcoes.FaltaUsar, "
-                "Faltas.Descricao, Excepcoes.NumRegisto FROM Excepcoes "
+                "Excepcoes.Estabelecimento, Estabelecimentos.Descricao AS EstabelecimentoDesc, "
+                "Excepcoes.Departamento, Departamentos.Descricao AS DepartamentoDesc, "
+                "Excepcoes.Seccao, Seccoes.Descricao AS SeccaoDesc, Excepcoes.FaltaUsar, "
+                "Faltas.Descricao AS FaltaUsarDesc, Excepcoes.NumRegisto FROM Excepcoes "
                 "LEFT JOIN Estabelecimentos ON Estabelecimentos.Codigo = Excepcoes.Estabelecimento "
                 "LEFT JOIN Departamentos ON Departamentos.Codigo = Excepcoes.Departamento "
                 "LEFT JOIN Seccoes ON Seccoes.Codigo = Excepcoes.Seccao "
@@ -107,17 +109,26 @@ QVector<Tables::ListRow> exceptionList(const QSqlDatabase &db, const SqlDialect 
                 "ORDER BY Excepcoes.Data, Excepcoes.HoraIni, Excepcoes.NumRegisto"));
     QVector<Tables::ListRow> rows;
     const QString todos = QStringLiteral("Todos");
+    const Sql::Columns c(query);
+    const int data = c("Data"), dataFim = c("DataFim"), horaIni = c("HoraIni"),
+              horaFim = c("HoraFim"), empregado = c("Empregado"), nome = c("Nome"),
+              descricao = c("Descricao"), estabelecimento = c("Estabelecimento"),
+              estabelecimentoDesc = c("EstabelecimentoDesc"), departamento = c("Departamento"),
+              departamentoDesc = c("DepartamentoDesc"), seccao = c("Seccao"),
+              seccaoDesc = c("SeccaoDesc"), faltaUsar = c("FaltaUsar"),
+              faltaUsarDesc = c("FaltaUsarDesc"), numRegisto = c("NumRegisto");
     while (query.next()) {
         Tables::ListRow row;
-        row.description = query.value(6).toString();
-        row.cells << dateShown(query.value(0).toString()) << dateShown(query.value(1).toString())
-                  << query.value(2).toString() << query.value(3).toString()
-                  << group(query.value(4), query.value(5), todos) << row.description
-                  << group(query.value(7), query.value(8), todos)
-                  << group(query.value(9), query.value(10), todos)
-                  << group(query.value(11), query.value(12), QStringLiteral("Todas"))
-                  << group(query.value(13), query.value(14), QString());
-        row.numRegisto = query.value(15).toLongLong();
+        row.description = query.value(descricao).toString();
+        row.cells << dateShown(query.value(data).toString())
+                  << dateShown(query.value(dataFim).toString()) << query.value(horaIni).toString()
+                  << query.value(horaFim).toString()
+                  << group(query.value(empregado), query.value(nome), todos) << row.description
+                  << group(query.value(estabelecimento), query.value(estabelecimentoDesc), todos)
+                  << group(query.value(departamento), query.value(departamentoDesc), todos)
+                  << group(query.value(seccao), query.value(seccaoDesc), QStringLiteral("Todas"))
+                  << group(query.value(faltaUsar), query.value(faltaUsarDesc), QString());
+        row.numRegisto = query.value(numRegisto).toLongLong();
         rows.push_back(row);
     }
     return rows;
@@ -183,7 +194,8 @@ std::pair<QByteArray, QString> readDocument(const QSqlDatabase &db, qint64 numRe
                                 {numRegisto});
     if (!query.next())
         return {};
-    return {query.value(0).toByteArray(), query.value(1).toString()};
+    const Sql::Columns c(query);
+    return {query.value(c("Documento")).toByteArray(), query.value(c("DocName")).toString()};
 }
 
 QList<std::pair<QString, QString>> hourAbsenceTypes(const QSqlDatabase &db)
@@ -191,8 +203,10 @@ QList<std::pair<QString, QString>> hourAbsenceTypes(const QSqlDatabase &db)
     QSqlQuery query = Sql::exec(
         db, QStringLiteral("SELECT Codigo, Descricao FROM Faltas WHERE Unidade = 'H' ORDER BY Descricao, Codigo"));
     QList<std::pair<QString, QString>> types;
+    const Sql::Columns c(query);
+    const int codigo = c("Codigo"), descricao = c("Descricao");
     while (query.next())
-        types.append({query.value(0).toString(), query.value(1).toString()});
+        types.append({query.value(codigo).toString(), query.value(descricao).toString()});
     return types;
 }
 

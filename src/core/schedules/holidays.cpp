@@ -2,6 +2,7 @@
 
 #include "base/optionlists.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 
 #include <QDate>
 
@@ -36,23 +37,30 @@ QVector<Tables::ListRow> holidayList(const QSqlDatabase &db, const SqlDialect &)
 {
     QSqlQuery query = Sql::exec(
         db, QStringLiteral("SELECT Calendario.Descricao, Calendario.Ano, Calendario.Mes, Calendario.Dia, "
-                           "Calendario.Distrito, Distritos.Descricao, Calendario.Concelho, "
-                           "Concelhos.Descricao, Calendario.NumRegisto FROM Calendario "
+                           "Calendario.Distrito, Distritos.Descricao AS DistritoDesc, "
+                           "Calendario.Concelho, Concelhos.Descricao AS ConcelhoDesc, "
+                           "Calendario.NumRegisto FROM Calendario "
                            "LEFT JOIN Distritos ON Distritos.Codigo = Calendario.Distrito "
                            "LEFT JOIN Concelhos ON Concelhos.Distrito = Calendario.Distrito "
                            "AND Concelhos.Codigo = Calendario.Concelho "
                            "WHERE Calendario.NumRegisto > 0 "
                            "ORDER BY Calendario.Ano, Calendario.Mes, Calendario.Dia, Calendario.NumRegisto"));
     QVector<Tables::ListRow> rows;
+    const Sql::Columns c(query);
+    const int descricao = c("Descricao"), ano = c("Ano"), mes = c("Mes"), dia = c("Dia"),
+              distrito = c("Distrito"), distritoDesc = c("DistritoDesc"),
+              concelho = c("Concelho"), concelhoDesc = c("ConcelhoDesc"),
+              numRegisto = c("NumRegisto");
     while (query.next()) {
         Tables::ListRow row;
-        row.description = query.value(0).toString();
-        const int year = query.value(1).toInt();
+        row.description = query.value(descricao).toString();
+        const int year = query.value(ano).toInt();
         row.cells << row.description << (year == 0 ? kTodos : QString::number(year))
-                  << QString::number(query.value(2).toInt()) << QString::number(query.value(3).toInt())
-                  << codeAndName(query.value(4), query.value(5))
-                  << codeAndName(query.value(6), query.value(7));
-        row.numRegisto = query.value(8).toLongLong();
+                  << QString::number(query.value(mes).toInt())
+                  << QString::number(query.value(dia).toInt())
+                  << codeAndName(query.value(distrito), query.value(distritoDesc))
+                  << codeAndName(query.value(concelho), query.value(concelhoDesc));
+        row.numRegisto = query.value(numRegisto).toLongLong();
         rows.push_back(row);
     }
     return rows;

@@ -3,6 +3,7 @@
 #include "base/ediv.h"
 #include "users/identity.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 
 #include <QHash>
@@ -109,14 +110,16 @@ QString editorTitle(Tables::Mode mode)
 QVector<Tables::ListRow> scheduleTypeList(const QSqlDatabase &db, const SqlDialect &)
 {
     // One entry per code; its smallest row number stands for the type.
-    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Codigo, MIN(Descricao), MIN(NumRegisto) FROM TiposHorarios "
+    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Codigo, MIN(Descricao) AS Descricao, MIN(NumRegisto) AS NumRegisto FROM TiposHorarios "
                                                    "WHERE NumRegisto > 0 GROUP BY Codigo ORDER BY Codigo"));
     QVector<Tables::ListRow> rows;
+    const Sql::Columns c(query);
+    const int codigo = c("Codigo"), descricao = c("Descricao"), numRegisto = c("NumRegisto");
     while (query.next()) {
         Tables::ListRow row;
-        row.code = query.value(0).toString();
-        row.description = query.value(1).toString();
-        row.numRegisto = query.value(2).toLongLong();
+        row.code = query.value(codigo).toString();
+        row.description = query.value(descricao).toString();
+        row.numRegisto = query.value(numRegisto).toLongLong();
         row.cells = {row.code, row.description};
         rows.push_back(row);
     }

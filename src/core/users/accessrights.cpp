@@ -5,6 +5,7 @@
 #include "db/configprocs.h"
 #include "db/csql.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 
 #include <QHash>
@@ -97,11 +98,14 @@ QList<Item> load(CSql &sql, const QString &login, const QString &company)
                                                "WHERE %1 AND Empresa = ? ORDER BY Form, Chave")
                                     .arg(kLoginIs),
                                 {login, company});
+    const Sql::Columns c(query);
+    const int chave = c("Chave"), form = c("Form"), ctrl = c("Ctrl"), caption = c("Caption"),
+              ctrlCap = c("CtrlCap"), value = c("Value");
     while (query.next()) {
-        Item item{query.value(0).toString(), query.value(1).toString(),
-                  stripAmpersands(query.value(3).toString()), stripAmpersands(query.value(4).toString()),
-                  query.value(5).toInt() == 1};
-        const bool control = !query.value(2).toString().isEmpty();
+        Item item{query.value(chave).toString(), query.value(form).toString(),
+                  stripAmpersands(query.value(caption).toString()),
+                  stripAmpersands(query.value(ctrlCap).toString()), query.value(value).toInt() == 1};
+        const bool control = !query.value(ctrl).toString().isEmpty();
         if (isClosingCaption(control ? item.ctrlCaption : item.caption))
             continue;
         items << item;
@@ -197,7 +201,8 @@ bool AccCheckUtilizApp(CSql &sql, const Subject &subject, const QString &company
                                 {kAppName, subject.login, rightsCompany(sql, company)});
     if (!query.next())
         return false; // never given the base set for this company
-    return query.value(1).isNull() || query.value(1).toInt() != 0;
+    const QVariant value = query.value(Sql::Columns(query)("Value"));
+    return value.isNull() || value.toInt() != 0;
 }
 
 bool isProtectable(const AccControl &control)
@@ -279,9 +284,13 @@ QStringList AccCopiaAcessosBase(CSql &sql, const QString &login, const QString &
         QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Chave, Chave1, Form, Ctrl, Caption, CtrlCap FROM Acessos "
                                                        "WHERE Empresa = ? AND Utilizador = ? ORDER BY NumRegisto"),
                                     {kBaseCompany, kBaseLogin});
+        const Sql::Columns c(query);
+        const int chave = c("Chave"), chave1 = c("Chave1"), form = c("Form"), ctrl = c("Ctrl"),
+                  caption = c("Caption"), ctrlCap = c("CtrlCap");
         while (query.next())
-            base << Row{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                        query.value(3).toString(), query.value(4).toString(), query.value(5).toString()};
+            base << Row{query.value(chave).toString(),   query.value(chave1).toString(),
+                        query.value(form).toString(),    query.value(ctrl).toString(),
+                        query.value(caption).toString(), query.value(ctrlCap).toString()};
     }
     if (base.isEmpty())
         return {kMsgNoBase, kMsgNoBaseHint};
@@ -292,8 +301,11 @@ QStringList AccCopiaAcessosBase(CSql &sql, const QString &login, const QString &
         QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Chave, Caption, CtrlCap FROM Acessos WHERE %1 "
                                                        "AND Empresa = ?").arg(kLoginIs),
                                     {login, company});
+        const Sql::Columns c(query);
+        const int chave = c("Chave"), caption = c("Caption"), ctrlCap = c("CtrlCap");
         while (query.next())
-            existing.insert(query.value(0).toString(), {query.value(1).toString(), query.value(2).toString()});
+            existing.insert(query.value(chave).toString(),
+                            {query.value(caption).toString(), query.value(ctrlCap).toString()});
     }
     for (const Row &row : std::as_const(base)) {
         const auto it = existing.constFind(row.key);

@@ -5,6 +5,7 @@
 #include "print/presentation.h"
 #include "users/identity.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 
 #include <QSqlError>
@@ -173,19 +174,24 @@ QVector<Entry> search(CSql &sql, const QString &company, const Filter &filter)
             + where.sql + QStringLiteral(" ORDER BY Data, Hora, NumRegisto"),
         where.values);
     QVector<Entry> entries;
+    const Sql::Columns c(query);
+    const int numRegisto = c("NumRegisto"), data = c("Data"), hora = c("Hora"),
+              utilizador = c("Utilizador"), codEmpresa = c("CodEmpresa"),
+              descEmpresa = c("DescEmpresa"), modulo = c("Modulo"), accao = c("Accao"),
+              formCaption = c("FormCaption"), conteudo = c("Conteudo"), dataMov = c("DataMov");
     while (query.next()) {
         Entry e;
-        e.numRegisto = query.value(0).toLongLong();
-        e.data = query.value(1).toString();
-        e.hora = query.value(2).toString();
-        e.utilizador = query.value(3).toString();
-        e.codEmpresa = query.value(4).toString();
-        e.descEmpresa = query.value(5).toString();
-        e.modulo = query.value(6).toString();
-        e.accao = query.value(7).toString();
-        e.formCaption = query.value(8).toString();
-        e.conteudo = query.value(9).toString();
-        e.dataMov = query.value(10).toString();
+        e.numRegisto = query.value(numRegisto).toLongLong();
+        e.data = query.value(data).toString();
+        e.hora = query.value(hora).toString();
+        e.utilizador = query.value(utilizador).toString();
+        e.codEmpresa = query.value(codEmpresa).toString();
+        e.descEmpresa = query.value(descEmpresa).toString();
+        e.modulo = query.value(modulo).toString();
+        e.accao = query.value(accao).toString();
+        e.formCaption = query.value(formCaption).toString();
+        e.conteudo = query.value(conteudo).toString();
+        e.dataMov = query.value(dataMov).toString();
         entries.append(e);
     }
     return entries;

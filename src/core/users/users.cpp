@@ -6,6 +6,7 @@
 #include "db/configprocs.h"
 #include "db/csql.h"
 #include "db/sql.h"
+#include "db/sqlcolumns.h"
 #include "db/transaction.h"
 #include "users/accessrights.h"
 
@@ -118,8 +119,10 @@ QList<UserRow> list(CSql &sql)
 {
     QHash<QString, bool> all;
     QSqlQuery query = Sql::exec(config(sql), QStringLiteral("SELECT LoginName, AllDatabases FROM UserManagement"));
+    const Sql::Columns c(query);
+    const int loginName = c("LoginName"), allDatabases = c("AllDatabases");
     while (query.next())
-        all.insert(query.value(0).toString().toLower(), query.value(1).toInt() == 1);
+        all.insert(query.value(loginName).toString().toLower(), query.value(allDatabases).toInt() == 1);
     QList<UserRow> rows;
     for (const ServerLogin &entry : sql.engine().loginCatalog(sql.credentials())) {
         const bool every = all.value(entry.name.toLower(), true);
@@ -147,14 +150,16 @@ std::optional<User> load(CSql &sql, const QString &login)
                                                "WHERE lower(m.LoginName) = lower(?) ORDER BY d.Db_Name"),
                                 {login});
     bool first = true;
+    const Sql::Columns c(query);
+    const int adminTasks = c("AdminTasks"), allDatabases = c("AllDatabases"), dbName = c("Db_Name");
     while (query.next()) {
         if (first) {
-            user.admin = query.value(0).toInt() == 1;
-            user.allDatabases = query.value(1).toInt() == 1;
+            user.admin = query.value(adminTasks).toInt() == 1;
+            user.allDatabases = query.value(allDatabases).toInt() == 1;
             first = false;
         }
-        if (!query.value(2).isNull() && !user.companies.contains(codeOf(query.value(2).toString())))
-            user.companies << codeOf(query.value(2).toString());
+        if (!query.value(dbName).isNull() && !user.companies.contains(codeOf(query.value(dbName).toString())))
+            user.companies << codeOf(query.value(dbName).toString());
     }
     return user;
 }
@@ -224,8 +229,10 @@ QList<CompanyLogin> companyLogins(CSql &sql, const QString &code)
     QHash<QString, bool> all;
     {
         QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT LoginName, AllDatabases FROM UserManagement"));
+        const Sql::Columns c(query);
+        const int loginName = c("LoginName"), allDatabases = c("AllDatabases");
         while (query.next())
-            all.insert(query.value(0).toString().toLower(), query.value(1).toInt() == 1);
+            all.insert(query.value(loginName).toString().toLower(), query.value(allDatabases).toInt() == 1);
     }
     QSet<QString> listed;
     {
