@@ -37,8 +37,16 @@ public:
     constexpr Decimal4 operator+(Decimal4 other) const { return Decimal4(m_units + other.m_units); }
     constexpr Decimal4 operator-(Decimal4 other) const { return Decimal4(m_units - other.m_units); }
     constexpr Decimal4 operator*(qint64 factor) const { return Decimal4(m_units * factor); }
-    Decimal4 &operator+=(Decimal4 other) { m_units += other.m_units; return *this; }
-    Decimal4 &operator-=(Decimal4 other) { m_units -= other.m_units; return *this; }
+    Decimal4 &operator+=(Decimal4 other)
+    {
+        m_units += other.m_units;
+        return *this;
+    }
+    Decimal4 &operator-=(Decimal4 other)
+    {
+        m_units -= other.m_units;
+        return *this;
+    }
     constexpr auto operator<=>(const Decimal4 &) const = default;
     constexpr bool isZero() const { return m_units == 0; }
 

@@ -32,7 +32,8 @@ QString dateOrder(const QString &format)
     QString order;
     for (QChar c : format.toUpper()) {
         const QChar k = (c == QLatin1Char('A')) ? QLatin1Char('Y') : c;
-        if ((k == QLatin1Char('D') || k == QLatin1Char('M') || k == QLatin1Char('Y')) && !order.contains(k))
+        if ((k == QLatin1Char('D') || k == QLatin1Char('M') || k == QLatin1Char('Y')) &&
+            !order.contains(k))
             order += k;
     }
     return order.size() == 3 ? order : QStringLiteral("DMY");
@@ -70,20 +71,28 @@ QString pData(const QString &text, const QString &shortDateFormat, QString *erro
         for (int i = 0; i < 3; ++i) {
             const int v = parts[i].toInt();
             switch (order.at(i).toLatin1()) {
-            case 'D': d = v; break;
-            case 'M': m = v; break;
-            default: y = v; yDigits = parts[i].size(); break;
+            case 'D':
+                d = v;
+                break;
+            case 'M':
+                m = v;
+                break;
+            default:
+                y = v;
+                yDigits = parts[i].size();
+                break;
             }
         }
         date = QDate(fullYear(y, yDigits), m, d);
     }
     if (!date.isValid()) {
         if (error) {
-            *error = shortDateFormat.isEmpty()
-                         ? QStringLiteral("Data Invalida")
-                         : QStringLiteral("Data Inválida de Acordo com o formato de data existente no  "
-                                          "Painel de Control (")
-                               + shortDateFormat + QLatin1Char(')');
+            *error =
+                shortDateFormat.isEmpty()
+                    ? QStringLiteral("Data Invalida")
+                    : QStringLiteral("Data Inválida de Acordo com o formato de data existente no  "
+                                     "Painel de Control (") +
+                          shortDateFormat + QLatin1Char(')');
         }
         return {};
     }
@@ -174,8 +183,9 @@ int ContaCHR(const QString &text, const QString &character)
 
 QString Meses(int month, bool abbreviated)
 {
-    static const char *names[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
-                                  "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+    static const char *names[] = {"Janeiro",  "Fevereiro", "Março",    "Abril",
+                                  "Maio",     "Junho",     "Julho",    "Agosto",
+                                  "Setembro", "Outubro",   "Novembro", "Dezembro"};
     static const char *shortNames[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
                                        "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
     if (month < 1 || month > 12)
@@ -185,8 +195,8 @@ QString Meses(int month, bool abbreviated)
 
 QString Dias(int weekday, bool abbreviated)
 {
-    static const char *names[] = {"Domingo", "Segunda Feira", "Terça Feira", "Quarta Feira",
-                                  "Quinta Feira", "Sexta Feira", "Sábado"};
+    static const char *names[] = {"Domingo",      "Segunda Feira", "Terça Feira", "Quarta Feira",
+                                  "Quinta Feira", "Sexta Feira",   "Sábado"};
     static const char *shortNames[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
     if (weekday < 1 || weekday > 7)
         return QStringLiteral(" - Não Defenido");
@@ -232,8 +242,10 @@ QString HorasToHHMM(double hours)
         ++whole;
         minutes = 0;
     }
-    return (negative ? QStringLiteral("-") : QString())
-           + QStringLiteral("%1:%2").arg(whole, 2, 10, QLatin1Char('0')).arg(minutes, 2, 10, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-") : QString()) +
+           QStringLiteral("%1:%2")
+               .arg(whole, 2, 10, QLatin1Char('0'))
+               .arg(minutes, 2, 10, QLatin1Char('0'));
 }
 
 QString CleanFileName(const QString &name)

@@ -11,8 +11,7 @@ namespace Zv {
 
 // The engine's collections: ordered, 1-based, optionally keyed, owning their items.
 // Iteration (NewEnum) runs in collection order and yields references to the items.
-template<typename T>
-class KeyedCollection
+template <typename T> class KeyedCollection
 {
 public:
     KeyedCollection() = default;
@@ -89,8 +88,7 @@ public:
 
     // In-place diminishing-increment insertion sort (gap = count / 2, halved down to 1) on a text
     // key compared as binary text. Not stable: items with equal keys may change places.
-    template<typename KeyOf>
-    void sortBy(KeyOf keyOf)
+    template <typename KeyOf> void sortBy(KeyOf keyOf)
     {
         const std::size_t n = m_entries.size();
         std::vector<QString> keys;

@@ -1,6 +1,5 @@
 #include "base/periodomes.h"
 
-
 namespace Zv {
 
 namespace {
@@ -30,7 +29,8 @@ DateRange GetPeriodoMes(const QString &yearText, int month, const MonthClosing &
         return GetDatasMes(year, month);
     const QDate last = closingDate(year, month, closing.closingDay);
     const QDate previousMonth = QDate(year, month, 1).addMonths(-1);
-    const QDate previousClosing = closingDate(previousMonth.year(), previousMonth.month(), closing.closingDay);
+    const QDate previousClosing =
+        closingDate(previousMonth.year(), previousMonth.month(), closing.closingDay);
     return {previousClosing.addDays(1), last};
 }
 

@@ -8,7 +8,7 @@ namespace Zv {
 // How the company closes its months (Configura.TipoEncerramentoMes, DiaEncerraMes).
 struct MonthClosing
 {
-    int type = 0;       // 0 whole calendar month; otherwise the month closes on closingDay
+    int type = 0; // 0 whole calendar month; otherwise the month closes on closingDay
     int closingDay = 0;
 };
 

@@ -12,7 +12,8 @@ bool crossesMidnight(const QTime &start, const QTime &end)
 
 Window windowOn(const QDate &day, const QTime &start, const QTime &end)
 {
-    return {EngineTime::at(day, start), EngineTime::at(crossesMidnight(start, end) ? day.addDays(1) : day, end)};
+    return {EngineTime::at(day, start),
+            EngineTime::at(crossesMidnight(start, end) ? day.addDays(1) : day, end)};
 }
 
 Window nearestWindow(const QDateTime &instant, const QTime &start, const QTime &end)
@@ -23,7 +24,8 @@ Window nearestWindow(const QDateTime &instant, const QTime &start, const QTime &
         return today;
     const Window yesterday = windowOn(day.addDays(-1), start, end);
     auto distance = [&instant](const Window &w) {
-        return instant < w.start ? instant.secsTo(w.start) : (instant > w.end ? w.end.secsTo(instant) : 0);
+        return instant < w.start ? instant.secsTo(w.start)
+                                 : (instant > w.end ? w.end.secsTo(instant) : 0);
     };
     return distance(yesterday) <= distance(today) ? yesterday : today;
 }
@@ -35,8 +37,9 @@ Placement place(const QList<Window> &candidates, const QDateTime &instant)
         const Window &w = candidates.at(i);
         if (w.holds(instant))
             return {i, true};
-        if (instant < w.start
-            && (found.index < 0 || instant.secsTo(w.end) < instant.secsTo(candidates.at(found.index).end)))
+        if (instant < w.start &&
+            (found.index < 0 ||
+             instant.secsTo(w.end) < instant.secsTo(candidates.at(found.index).end)))
             found.index = i;
     }
     return found;

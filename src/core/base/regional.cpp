@@ -9,9 +9,11 @@ namespace {
 bool isOneOfTheSixOrders(const QString &upperFormat, const QString &year, const QString &separator)
 {
     const QStringList parts = {QStringLiteral("DD"), QStringLiteral("MM"), year};
-    static const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    static const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                     {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const auto &order : orders) {
-        const QString candidate = parts[order[0]] + separator + parts[order[1]] + separator + parts[order[2]];
+        const QString candidate =
+            parts[order[0]] + separator + parts[order[1]] + separator + parts[order[2]];
         if (upperFormat == candidate)
             return true;
     }

@@ -1,6 +1,5 @@
 #include "db/settings.h"
 
-
 #include <QSettings>
 
 namespace Zv::AppSettings {

@@ -40,9 +40,7 @@ constexpr double kMinFitSize = 4.0;
 
 } // namespace
 
-cPrinter::cPrinter(QObject *parent) : QObject(parent), m_doc(std::make_shared<ReportDocument>())
-{
-}
+cPrinter::cPrinter(QObject *parent) : QObject(parent), m_doc(std::make_shared<ReportDocument>()) {}
 
 cPrinter::~cPrinter() = default;
 
@@ -113,10 +111,10 @@ bool cPrinter::Show(Output output)
         const double right = m_margins.left + PrintableWidth();
         const double y = m_margins.top + PrintableHeight() - lineHeightMm(font);
         for (int n = 1; n <= total; ++n) {
-            const QString text = QStringLiteral("Página: ") + QString::number(n)
-                                 + QStringLiteral(" / ") + QString::number(total);
-            m_doc->pages[n - 1].items.append(makeText(text, right, y, Align::Right, font,
-                                                      Qt::black));
+            const QString text = QStringLiteral("Página: ") + QString::number(n) +
+                                 QStringLiteral(" / ") + QString::number(total);
+            m_doc->pages[n - 1].items.append(
+                makeText(text, right, y, Align::Right, font, Qt::black));
         }
     }
     if (m_excel.active()) {
@@ -155,8 +153,8 @@ int cPrinter::PrintableWidth() const
 
 int cPrinter::PrintableHeight() const
 {
-    return int(m_doc->pageSize.height() - m_margins.top - m_margins.bottom - m_headerHeight
-               - m_footerHeight);
+    return int(m_doc->pageSize.height() - m_margins.top - m_margins.bottom - m_headerHeight -
+               m_footerHeight);
 }
 
 double cPrinter::bottomLimit() const
@@ -350,8 +348,8 @@ QStringList cPrinter::wrap(const FontSpec &font, const QString &text, double wid
     return lines;
 }
 
-double cPrinter::FitMemoToHole(const QString &text, double x, double y, double width,
-                               double height, Align align)
+double cPrinter::FitMemoToHole(const QString &text, double x, double y, double width, double height,
+                               Align align)
 {
     FontSpec font = m_font;
     QStringList lines = wrap(font, text, width);
@@ -362,7 +360,9 @@ double cPrinter::FitMemoToHole(const QString &text, double x, double y, double w
     if (!drawing())
         return font.size;
     const double step = lineHeightMm(font);
-    const double anchor = align == Align::Right ? x + width : align == Align::Center ? x + width / 2 : x;
+    const double anchor = align == Align::Right    ? x + width
+                          : align == Align::Center ? x + width / 2
+                                                   : x;
     double top = y;
     for (const QString &line : std::as_const(lines)) {
         if (top + step > y + height + 0.01)
@@ -418,8 +418,8 @@ void cPrinter::PrintGruposNosBuracos(const QStringList &groups, const QList<int>
 void cPrinter::PrintValoresNosBuracos(double value, int decimals, double x, double y,
                                       double holeWidth, int holes)
 {
-    QString digits = EDiv::FDNum(std::fabs(value), decimals, QStringLiteral("SSM"),
-                                 QStringLiteral("."));
+    QString digits =
+        EDiv::FDNum(std::fabs(value), decimals, QStringLiteral("SSM"), QStringLiteral("."));
     digits.remove(QLatin1Char('.'));
     if (value < 0 && EDiv::ArredondaVal(value, decimals) != 0)
         digits.prepend(QLatin1Char('-'));
@@ -438,7 +438,9 @@ int cPrinter::PrintingMemo(const QString &text, double x, double width, std::opt
     if (y)
         m_curY = *y;
     const double step = lineHeightMm(m_font);
-    const double anchor = align == Align::Right ? x + width : align == Align::Center ? x + width / 2 : x;
+    const double anchor = align == Align::Right    ? x + width
+                          : align == Align::Center ? x + width / 2
+                                                   : x;
     const QStringList lines = wrap(m_font, text, width);
     for (const QString &line : lines) {
         if (m_eventDepth == 0 && m_curY + step > bottomLimit())

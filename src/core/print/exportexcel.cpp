@@ -54,8 +54,8 @@ const QRegularExpression &numberPattern(const RegionalFormats &formats)
     // Compiled once per pair of separators (a listing records thousands of texts).
     thread_local QString decimal, thousands;
     thread_local QRegularExpression pattern;
-    if (pattern.pattern().isEmpty() || decimal != formats.decimalSeparator
-        || thousands != formats.thousandsSeparator) {
+    if (pattern.pattern().isEmpty() || decimal != formats.decimalSeparator ||
+        thousands != formats.thousandsSeparator) {
         decimal = formats.decimalSeparator;
         thousands = formats.thousandsSeparator;
         const QString d = QRegularExpression::escape(decimal);
@@ -86,7 +86,8 @@ QString normalisedNumber(const QString &text, const RegionalFormats &formats)
     if (!formats.thousandsSeparator.isEmpty())
         plain.remove(formats.thousandsSeparator);
     const int point = plain.indexOf(formats.decimalSeparator);
-    const int decimals = point < 0 ? 0 : int(plain.size() - point - formats.decimalSeparator.size());
+    const int decimals =
+        point < 0 ? 0 : int(plain.size() - point - formats.decimalSeparator.size());
     plain.replace(formats.decimalSeparator, QStringLiteral("."));
     return EDiv::FDNum(plain.toDouble(), qMin(decimals, 4), QStringLiteral("SSM"),
                        QStringLiteral("."));
@@ -94,8 +95,8 @@ QString normalisedNumber(const QString &text, const RegionalFormats &formats)
 
 void ExcelRecording::start(const QString &reportName, const QTime &time)
 {
-    const QString base = QDir::tempPath() + QLatin1Char('/') + EDiv::CleanFileName(reportName)
-                         + QLatin1Char('_') + time.toString(QStringLiteral("HHmmss"));
+    const QString base = QDir::tempPath() + QLatin1Char('/') + EDiv::CleanFileName(reportName) +
+                         QLatin1Char('_') + time.toString(QStringLiteral("HHmmss"));
     m_fileName = base + QStringLiteral(".xml");
     m_base = base;
     m_claimed = false;

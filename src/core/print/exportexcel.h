@@ -15,13 +15,13 @@ struct ExcelCell
 {
     double posX = 0, posY = 0; // mm, the text's anchor on its page
     int page = 1;
-    bool number = false;       // datatype "number" (value normalised) or "text"
+    bool number = false; // datatype "number" (value normalised) or "text"
     QString value;
     FontSpec font;
     Align align = Align::Left;
-    qint64 sortL = 0;          // line key: page and vertical position
-    qint64 sortC = 0;          // column key: horizontal anchor
-    int finalLine = 0;         // 1-based spreadsheet row and column, set when saved
+    qint64 sortL = 0;  // line key: page and vertical position
+    qint64 sortC = 0;  // column key: horizontal anchor
+    int finalLine = 0; // 1-based spreadsheet row and column, set when saved
     int finalColumn = 0;
 };
 

@@ -14,7 +14,8 @@ void Presentation::showMessage(MessageKind kind, const QString &text, const QStr
         message(kind, title, text);
         return;
     }
-    QTextStream(stderr) << (title.isEmpty() ? QString() : title + QStringLiteral(": ")) << text << '\n';
+    QTextStream(stderr) << (title.isEmpty() ? QString() : title + QStringLiteral(": ")) << text
+                        << '\n';
 }
 
 const Presentation &presentation()

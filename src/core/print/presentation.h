@@ -15,8 +15,8 @@ enum class ReportOutput : int;
 namespace Zv {
 
 // Where the core's finished reports and notices go, and the formats they are written in. The
-// session's state is the one instance of a running program (installed when it is made); the hooks are
-// set by the user interface, and their defaults suit command-line programs and tests.
+// session's state is the one instance of a running program (installed when it is made); the hooks
+// are set by the user interface, and their defaults suit command-line programs and tests.
 struct Presentation
 {
     RegionalFormats regional;
@@ -29,7 +29,6 @@ struct Presentation
 
     // Through the message hook, else as a line on stderr.
     void showMessage(MessageKind kind, const QString &text, const QString &title = {}) const;
-
 };
 
 // The installed presentation (defaults while none is); the session installs its state at start.

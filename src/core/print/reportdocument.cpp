@@ -25,9 +25,9 @@ const QPaintDevice *referenceDevice()
 
 QString fontKey(const FontSpec &font)
 {
-    return font.name + QLatin1Char('|') + QString::number(font.size) + QLatin1Char('|')
-           + QLatin1Char(font.bold ? '1' : '0') + QLatin1Char(font.italic ? '1' : '0')
-           + QLatin1Char(font.underline ? '1' : '0');
+    return font.name + QLatin1Char('|') + QString::number(font.size) + QLatin1Char('|') +
+           QLatin1Char(font.bold ? '1' : '0') + QLatin1Char(font.italic ? '1' : '0') +
+           QLatin1Char(font.underline ? '1' : '0');
 }
 
 const QFontMetricsF &metricsFor(const FontSpec &font)

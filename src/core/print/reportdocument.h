@@ -32,8 +32,8 @@ enum class Align { Left, Right, Center };
 struct TextItem
 {
     QString text;
-    double x = 0;      // the anchor: left edge, right edge or centre, as the alignment says
-    double y = 0;      // top of the text line
+    double x = 0; // the anchor: left edge, right edge or centre, as the alignment says
+    double y = 0; // top of the text line
     Align align = Align::Left;
     FontSpec font;
     QColor color = Qt::black;
@@ -56,9 +56,9 @@ struct BoxItem
     QRectF rect;
     double penWidth = 0.2; // 0: no border
     QColor color = Qt::black;
-    QColor fill;           // invalid: not filled
+    QColor fill; // invalid: not filled
     Qt::BrushStyle fillStyle = Qt::SolidPattern;
-    double radius = 0;     // rounded corners (mm)
+    double radius = 0; // rounded corners (mm)
 };
 
 struct EllipseItem
@@ -90,7 +90,7 @@ public:
     QSizeF pageSize{210, 297}; // mm, orientation applied
     bool landscape = false;
     QVector<ReportPage> pages;
-    QString excelRecording;    // path of the spreadsheet recording, empty when none
+    QString excelRecording; // path of the spreadsheet recording, empty when none
 
     int pageCount() const { return int(pages.size()); }
     // Texts of one page in reading order (top to bottom, left to right).

@@ -32,8 +32,7 @@ QRectF scaled(const QRectF &rect, double scale)
 
 // Text at its anchor, placed on this device's own metrics so right-aligned columns stay aligned
 // whatever the resolution. drawText at a point is Qt's fast path.
-void paintText(QPainter &painter, const QFontMetricsF &metrics, const TextItem &text,
-               double scale)
+void paintText(QPainter &painter, const QFontMetricsF &metrics, const TextItem &text, double scale)
 {
     double x = text.x * scale;
     if (text.align != Align::Left) {
@@ -105,9 +104,9 @@ QPageLayout layoutFor(const ReportDocument &document)
     const QSizeF size = document.pageSize;
     const bool wide = size.width() > size.height();
     const QSizeF portrait = wide ? size.transposed() : size;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, document.name,
-                                 QPageSize::ExactMatch),
-                       wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    return QPageLayout(
+        QPageSize(portrait, QPageSize::Millimeter, document.name, QPageSize::ExactMatch),
+        wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
 } // namespace
@@ -128,8 +127,8 @@ bool paintDocument(const ReportDocument &document, QPagedPaintDevice &device, in
 {
     if (document.pages.isEmpty())
         return true;
-    const int last = (toPage < 0 || toPage >= document.pageCount()) ? document.pageCount() - 1
-                                                                     : toPage;
+    const int last =
+        (toPage < 0 || toPage >= document.pageCount()) ? document.pageCount() - 1 : toPage;
     fromPage = qBound(0, fromPage, last);
     device.setPageLayout(layoutFor(document));
     QPainter painter;

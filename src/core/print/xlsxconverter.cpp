@@ -40,12 +40,11 @@ public:
     lxw_format *get(const ExcelCell &cell)
     {
         const int decimals = cell.number ? decimalsOf(cell.value) : -1;
-        const QString key = cell.font.name + QLatin1Char('|') + QString::number(cell.font.size)
-                            + QLatin1Char('|') + QString::number(int(cell.font.bold))
-                            + QString::number(int(cell.font.italic))
-                            + QString::number(int(cell.font.underline)) + QLatin1Char('|')
-                            + QString::number(int(cell.align)) + QLatin1Char('|')
-                            + QString::number(decimals);
+        const QString key =
+            cell.font.name + QLatin1Char('|') + QString::number(cell.font.size) + QLatin1Char('|') +
+            QString::number(int(cell.font.bold)) + QString::number(int(cell.font.italic)) +
+            QString::number(int(cell.font.underline)) + QLatin1Char('|') +
+            QString::number(int(cell.align)) + QLatin1Char('|') + QString::number(decimals);
         if (lxw_format *format = m_formats.value(key))
             return format;
         lxw_format *format = workbook_add_format(m_book);
@@ -64,10 +63,9 @@ public:
         else if (cell.align == Align::Center)
             format_set_align(format, LXW_ALIGN_CENTER);
         if (decimals > 0)
-            format_set_num_format(format,
-                                  (QStringLiteral("0.") + QString(decimals, QLatin1Char('0')))
-                                      .toUtf8()
-                                      .constData());
+            format_set_num_format(
+                format,
+                (QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))).toUtf8().constData());
         m_formats.insert(key, format);
         return format;
     }
@@ -131,8 +129,8 @@ bool XlsxConverter::Converte(const QString &xmlFile, const QString &xlsxFile)
             result = worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col),
                                             cell.value.toDouble(), format);
         } else {
-            const QString text = previous.isEmpty() ? cell.value
-                                                    : previous + QLatin1Char(' ') + cell.value;
+            const QString text =
+                previous.isEmpty() ? cell.value : previous + QLatin1Char(' ') + cell.value;
             result = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col),
                                             text.toUtf8().constData(), format);
         }

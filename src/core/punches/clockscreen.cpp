@@ -22,7 +22,8 @@ QString padEmployeeCode(const QString &code)
 QList<EmployeeListRow> loadEmployeeList(const QSqlDatabase &db)
 {
     QList<EmployeeListRow> rows;
-    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT NumRegisto, Codigo, Nome FROM Empregados ORDER BY Nome"));
+    QSqlQuery q = Sql::exec(
+        db, QStringLiteral("SELECT NumRegisto, Codigo, Nome FROM Empregados ORDER BY Nome"));
     const Sql::Columns c(q);
     const int numRegisto = c("NumRegisto"), codigo = c("Codigo"), nome = c("Nome");
     while (q.next())
@@ -31,7 +32,8 @@ QList<EmployeeListRow> loadEmployeeList(const QSqlDatabase &db)
     return rows;
 }
 
-std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &codigo, const QDate &day)
+std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &codigo,
+                                       const QDate &day)
 {
     const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
     CHorarioEmpregado empregado;
@@ -40,13 +42,15 @@ std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &co
     const CHorarioData *dia = empregado.Horario.FindData(date);
     if (!dia)
         return std::nullopt;
-    return DayTotals{dia->TotalHorasDia.toDouble(), dia->HorasTrabDia.toDouble(), dia->HorasExDia.toDouble()};
+    return DayTotals{dia->TotalHorasDia.toDouble(), dia->HorasTrabDia.toDouble(),
+                     dia->HorasExDia.toDouble()};
 }
 
 QImage readEmployeePhoto(const QSqlDatabase &db, const QString &codigo)
 {
     const QVariant photo = Sql::scalar(
-        db, QStringLiteral("SELECT Foto FROM Empregados WHERE Codigo = ? ORDER BY NumRegisto"), {codigo});
+        db, QStringLiteral("SELECT Foto FROM Empregados WHERE Codigo = ? ORDER BY NumRegisto"),
+        {codigo});
     if (!photo.isValid() || photo.isNull())
         return {};
     return QImage::fromData(photo.toByteArray());
@@ -55,10 +59,11 @@ QImage readEmployeePhoto(const QSqlDatabase &db, const QString &codigo)
 SensorSettings readSensorSettings(const QSqlDatabase &configDb, const QString &machineName)
 {
     SensorSettings settings;
-    QSqlQuery q = Sql::exec(configDb,
-                            QStringLiteral("SELECT ActivaSensorAuto, IntervaloActiva, ListaHorarios "
-                                           "FROM RP_PCs WHERE MachineName = ?"),
-                            {machineName.toUpper()});
+    QSqlQuery q =
+        Sql::exec(configDb,
+                  QStringLiteral("SELECT ActivaSensorAuto, IntervaloActiva, ListaHorarios "
+                                 "FROM RP_PCs WHERE MachineName = ?"),
+                  {machineName.toUpper()});
     if (!q.next())
         return settings;
     const Sql::Columns c(q);
@@ -89,7 +94,8 @@ std::optional<ForcedEmployee> readForcedEmployee(const QSqlDatabase &db, const Q
 QList<Justification> loadJustifications(const QSqlDatabase &db)
 {
     QList<Justification> list;
-    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, Descricao FROM Justifica ORDER BY Codigo"));
+    QSqlQuery q =
+        Sql::exec(db, QStringLiteral("SELECT Codigo, Descricao FROM Justifica ORDER BY Codigo"));
     const Sql::Columns c(q);
     const int codigo = c("Codigo"), descricao = c("Descricao");
     while (q.next())
@@ -117,12 +123,12 @@ ClockAnswer punchAnswer(const PunchResult &result, const EmpregadoPonto &emprega
     answer.kind = result.entraSai == punchKindText(PunchKind::Exit) ? ClockAnswer::Saida
                                                                     : ClockAnswer::Entrada;
     answer.title = label;
-    answer.status = withReceipt ? QStringLiteral("Último Registo : ") + label + QStringLiteral(" em ")
-                                      + answer.date + QStringLiteral(" às ") + answer.time
-                                      + QStringLiteral("  : ") + answer.employee
-                                : label + QStringLiteral(" em     ") + answer.date
-                                      + QStringLiteral("   às   ") + answer.time
-                                      + QStringLiteral("    :   ") + answer.employee;
+    answer.status =
+        withReceipt
+            ? QStringLiteral("Último Registo : ") + label + QStringLiteral(" em ") + answer.date +
+                  QStringLiteral(" às ") + answer.time + QStringLiteral("  : ") + answer.employee
+            : label + QStringLiteral(" em     ") + answer.date + QStringLiteral("   às   ") +
+                  answer.time + QStringLiteral("    :   ") + answer.employee;
     return answer;
 }
 

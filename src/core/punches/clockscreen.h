@@ -58,7 +58,8 @@ struct DayTotals
     double trabalhaveis = 0, trabalhadas = 0, extra = 0;
 };
 // Loads the day (rewriting no rows); nothing when the employee or the schedule is missing.
-std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &codigo, const QDate &day);
+std::optional<DayTotals> readDayTotals(const QSqlDatabase &db, const QString &codigo,
+                                       const QDate &day);
 
 // What the clock shows at the end of every attempt, large and for a few seconds: the punch just
 // registered (direction, employee, date and time) or the refusal's text.
@@ -66,10 +67,10 @@ struct ClockAnswer
 {
     enum Kind { Entrada, Saida, Refused };
     Kind kind = Refused;
-    QString title;    // "Entrada", "Saída" or the refusal's text
-    QString employee; // "code - name"; the code typed when nobody was found
+    QString title;      // "Entrada", "Saída" or the refusal's text
+    QString employee;   // "code - name"; the code typed when nobody was found
     QString date, time; // "dd-mm-yyyy", "hh:mm" (a registered punch only)
-    QString status;   // the status line's text
+    QString status;     // the status line's text
 };
 // A punch's outcome at the clock (withReceipt: the receipt button's texts).
 ClockAnswer punchAnswer(const PunchResult &result, const EmpregadoPonto &empregado,

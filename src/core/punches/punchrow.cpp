@@ -11,14 +11,16 @@ namespace Zv::Clock {
 
 QJsonObject movHorarioRow(const QSqlDatabase &db, qint64 numRegisto)
 {
-    const Catalog::Table *table = Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
+    const Catalog::Table *table =
+        Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
     QList<Catalog::Column> columns{{QStringLiteral("NumRegisto"), Catalog::ColType::Numeric}};
     columns += table->columns;
     QStringList names;
     for (const Catalog::Column &c : std::as_const(columns))
         names << Sql::checkedIdentifier(c.name);
     QSqlQuery q = Sql::exec(db,
-                            QStringLiteral("SELECT %1 FROM MovHorario WHERE NumRegisto = ?").arg(names.join(QStringLiteral(", "))),
+                            QStringLiteral("SELECT %1 FROM MovHorario WHERE NumRegisto = ?")
+                                .arg(names.join(QStringLiteral(", "))),
                             {numRegisto});
     QJsonObject row;
     if (!q.next())
@@ -41,8 +43,10 @@ QJsonObject movHorarioRow(const QSqlDatabase &db, qint64 numRegisto)
             break;
         case Catalog::ColType::DateTime: {
             const QDateTime instant = EngineTime::fromDb(value);
-            row.insert(c.name, instant.isValid() ? QJsonValue(instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                                                 : QJsonValue(QJsonValue::Null));
+            row.insert(c.name,
+                       instant.isValid()
+                           ? QJsonValue(instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                           : QJsonValue(QJsonValue::Null));
             break;
         }
         default:

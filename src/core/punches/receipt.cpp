@@ -1,11 +1,11 @@
 #include "punches/receipt.h"
 
 #include "base/ediv.h"
-#include "print/presentation.h"
-#include "punches/punchservice.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "print/cprinter.h"
+#include "print/presentation.h"
+#include "punches/punchservice.h"
 
 #include <QSqlQuery>
 
@@ -80,11 +80,13 @@ QString serializeReceiptLayout(const QList<ReceiptField> &fields)
 {
     QString out;
     for (const ReceiptField &f : fields)
-        out += QStringList{f.CampoDesc, f.Fonte, number(f.Tamanho), flag(f.Bold), flag(f.Italic),
-                           flag(f.Underline), number(f.PosX), number(f.PosY), f.Align,
-                           QString::number(f.CampoKey)}
-                   .join(kValue)
-               + kRecord;
+        out += QStringList{f.CampoDesc,       f.Fonte,
+                           number(f.Tamanho), flag(f.Bold),
+                           flag(f.Italic),    flag(f.Underline),
+                           number(f.PosX),    number(f.PosY),
+                           f.Align,           QString::number(f.CampoKey)}
+                   .join(kValue) +
+               kRecord;
     return out;
 }
 
@@ -99,11 +101,13 @@ void saveReceiptLayout(const QSqlDatabase &db, const QList<ReceiptField> &fields
 {
     const QString campos = serializeReceiptLayout(fields);
     TransactionGuard guard(db);
-    const QVariant first = Sql::scalar(db, QStringLiteral("SELECT MIN(NumRegisto) FROM ConfiguraTaloes"));
+    const QVariant first =
+        Sql::scalar(db, QStringLiteral("SELECT MIN(NumRegisto) FROM ConfiguraTaloes"));
     if (first.isNull() || !first.isValid())
         Sql::exec(db, QStringLiteral("INSERT INTO ConfiguraTaloes (Campos) VALUES (?)"), {campos});
     else
-        Sql::exec(db, QStringLiteral("UPDATE ConfiguraTaloes SET Campos = ? WHERE NumRegisto = ?"), {campos, first});
+        Sql::exec(db, QStringLiteral("UPDATE ConfiguraTaloes SET Campos = ? WHERE NumRegisto = ?"),
+                  {campos, first});
     guard.commit();
 }
 
@@ -112,8 +116,8 @@ bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, Reports::Re
     return printReceipt(db, punch, loadReceiptLayout(db), output);
 }
 
-bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, const QList<ReceiptField> &layout,
-                  Reports::ReportOutput output)
+bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch,
+                  const QList<ReceiptField> &layout, Reports::ReportOutput output)
 {
     QStringList employee(8);
     QString sql = QStringLiteral(
@@ -150,7 +154,8 @@ bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, const QList
         else if (f.CampoKey == 11)
             text = movimentoLabel(punch.entraSai);
         else if (f.CampoKey == 12)
-            text = EDiv::eselChave(QStringLiteral("1:Sim;0:Não;"), punch.forcado ? QStringLiteral("1") : QStringLiteral("0"));
+            text = EDiv::eselChave(QStringLiteral("1:Sim;0:Não;"),
+                                   punch.forcado ? QStringLiteral("1") : QStringLiteral("0"));
         else if (f.CampoKey == 13)
             text = punch.observacoes;
         TextOptions options;

@@ -36,10 +36,10 @@ void saveReceiptLayout(const QSqlDatabase &db, const QList<ReceiptField> &fields
 
 struct ReceiptPunch
 {
-    QString empregado;  // empty: the first employee (a test receipt)
-    QString entraSai;   // "E" / "S"
-    QString data;       // "yyyy-mm-dd"
-    QString hora;       // "hh:mm"
+    QString empregado; // empty: the first employee (a test receipt)
+    QString entraSai;  // "E" / "S"
+    QString data;      // "yyyy-mm-dd"
+    QString hora;      // "hh:mm"
     bool forcado = false;
     QString observacoes;
 };
@@ -49,7 +49,8 @@ struct ReceiptPunch
 bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch,
                   Reports::ReportOutput output = Reports::ReportOutput::Printer);
 // The same in a given layout (the editor's test receipt).
-bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch, const QList<ReceiptField> &layout,
+bool printReceipt(const QSqlDatabase &db, const ReceiptPunch &punch,
+                  const QList<ReceiptField> &layout,
                   Reports::ReportOutput output = Reports::ReportOutput::Printer);
 
 } // namespace Zv::Clock

@@ -31,7 +31,8 @@ CommandLine parseCommandLine(const QString &text)
     }
 
     const QStringList fields = trimmed.split(kFieldSeparator);
-    if (fields.size() < 2 || fields.at(0).trimmed().compare(QLatin1String("PO"), Qt::CaseInsensitive) != 0)
+    if (fields.size() < 2 ||
+        fields.at(0).trimmed().compare(QLatin1String("PO"), Qt::CaseInsensitive) != 0)
         return result;
     result.server = field(fields, 1).trimmed();
     result.companyCode = field(fields, 2).trimmed();
@@ -39,7 +40,8 @@ CommandLine parseCommandLine(const QString &text)
     result.password = field(fields, 4).trimmed();
     result.clockType = field(fields, 5).trimmed();
     result.extra = field(fields, 6).trimmed();
-    static const QStringList clockTypes = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+    static const QStringList clockTypes = {QStringLiteral("0"), QStringLiteral("1"),
+                                           QStringLiteral("2")};
     if (clockTypes.contains(result.clockType))
         result.mode = CommandLine::Mode::Clock;
     return result;
@@ -53,11 +55,11 @@ QString joinArguments(const QStringList &arguments)
 QString versionMarkerFileName(const QString &programFolder, const QString &executableName,
                               int major, int minor, int revision)
 {
-    return QDir(programFolder).filePath(executableName
-                                        + QStringLiteral("%1%2%3.txt")
-                                              .arg(major, 2, 10, QLatin1Char('0'))
-                                              .arg(minor, 2, 10, QLatin1Char('0'))
-                                              .arg(revision, 3, 10, QLatin1Char('0')));
+    return QDir(programFolder)
+        .filePath(executableName + QStringLiteral("%1%2%3.txt")
+                                       .arg(major, 2, 10, QLatin1Char('0'))
+                                       .arg(minor, 2, 10, QLatin1Char('0'))
+                                       .arg(revision, 3, 10, QLatin1Char('0')));
 }
 
 } // namespace Zv

@@ -1,15 +1,15 @@
 #include "session/companysession.h"
 
-#include "users/eventlog.h"
-#include "session/mainmod.h"
-#include "session/session.h"
 #include "db/csql.h"
 #include "db/databases.h"
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "db/upgrade.h"
-#include "users/crypgost.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "users/accessrights.h"
+#include "users/crypgost.h"
+#include "users/eventlog.h"
 #include "users/passwordcipher.h"
 
 #include <QHash>
@@ -30,8 +30,8 @@ QString companiesOptionList(const QList<Companies::Company> &companies)
 {
     QString list;
     for (const Companies::Company &company : companies)
-        list += company.code + QLatin1Char(':') + company.code + QStringLiteral(" - ") + company.name
-                + QLatin1Char(';');
+        list += company.code + QLatin1Char(':') + company.code + QStringLiteral(" - ") +
+                company.name + QLatin1Char(';');
     return list;
 }
 
@@ -52,7 +52,6 @@ std::optional<QList<CompanyListEntry>> loadCompanyList(CSql &sql, const QString 
     mainMod().companiesList = companiesOptionList(*visible);
     return entries;
 }
-
 
 bool openCompany(const Companies::Company &company)
 {
@@ -78,9 +77,11 @@ bool openCompany(const Companies::Company &company)
             show(notice);
         if (!check.mayOpen())
             return fail();
-        if (check.offersUpgrade() && state.admin
-            && state.showAlert(Upgrade::kAskUpgrade, {QStringLiteral("Sim"), QStringLiteral("Não")}) == 1) {
-            const Upgrade::Report report = Upgrade::upgradeCompany(*state.sql, {company.code, company.name});
+        if (check.offersUpgrade() && state.admin &&
+            state.showAlert(Upgrade::kAskUpgrade, {QStringLiteral("Sim"), QStringLiteral("Não")}) ==
+                1) {
+            const Upgrade::Report report =
+                Upgrade::upgradeCompany(*state.sql, {company.code, company.name});
             for (const Upgrade::Notice &notice : report.notices)
                 show(notice);
         }
@@ -95,9 +96,11 @@ bool openCompany(const Companies::Company &company)
     // The login's rights in the company: the base set copied when the company takes its rights
     // from the principal one, then the right to enter the program at all.
     try {
-        const Access::Entry entry = Access::enterCompany(*state.sql, Access::sessionSubject(), company.code);
+        const Access::Entry entry =
+            Access::enterCompany(*state.sql, Access::sessionSubject(), company.code);
         for (const QString &notice : entry.notices)
-            state.showMessage(notice == Access::kMsgCompanyDenied ? MessageKind::Critical : MessageKind::Warning,
+            state.showMessage(notice == Access::kMsgCompanyDenied ? MessageKind::Critical
+                                                                  : MessageKind::Warning,
                               notice);
         if (!entry.allowed)
             return fail();
@@ -133,11 +136,12 @@ bool companyUpgradedByNewerProgram(CSql &sql)
 AccessManagerSettings readAccessManagerSettings(CSql &sql)
 {
     AccessManagerSettings nac;
-    QSqlQuery row = Sql::exec(sql.database(mainMod().companyDbName),
-                              QStringLiteral("SELECT port, IPAddr, NacAdminPwd, IntervaloConsulta, NitSQL, "
-                                             "NitSQLLogin, NitSQLPassword, ServerNew, SecurityLevel "
-                                             "FROM Configura ORDER BY NumRegisto")
-                                  + sql.dialect().limit(1));
+    QSqlQuery row =
+        Sql::exec(sql.database(mainMod().companyDbName),
+                  QStringLiteral("SELECT port, IPAddr, NacAdminPwd, IntervaloConsulta, NitSQL, "
+                                 "NitSQLLogin, NitSQLPassword, ServerNew, SecurityLevel "
+                                 "FROM Configura ORDER BY NumRegisto") +
+                      sql.dialect().limit(1));
     if (!row.next())
         return nac;
     const auto secret = [](const QVariant &stored) {
@@ -163,8 +167,9 @@ void registerWorkstation(CSql &sql, const QString &machineName)
 {
     const QString name = machineName.trimmed().toUpper();
     const QSqlDatabase db = sql.database(kConfigDatabase);
-    Sql::exec(db, QStringLiteral("INSERT INTO RP_PCs (MachineName) VALUES (?)")
-                      + sql.dialect().onConflictDoNothing(QStringLiteral("MachineName")),
+    Sql::exec(db,
+              QStringLiteral("INSERT INTO RP_PCs (MachineName) VALUES (?)") +
+                  sql.dialect().onConflictDoNothing(QStringLiteral("MachineName")),
               {name});
     Sql::exec(db, QStringLiteral("UPDATE RP_PCs SET LastLogin = ? WHERE MachineName = ?"),
               {sql.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), name});
@@ -200,7 +205,8 @@ ReadOnlySwitch switchReadOnly(CSql &sql, const QString &database)
     result.readOnlyNow = !readOnly;
     if (result.readOnlyNow) {
         result.title = QStringLiteral("Informação:");
-        result.message = QStringLiteral("Só poderá Efectuar Consultas aos Movimentos Já Efectuados!");
+        result.message =
+            QStringLiteral("Só poderá Efectuar Consultas aos Movimentos Já Efectuados!");
     }
     return result;
 }

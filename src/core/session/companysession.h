@@ -1,8 +1,8 @@
 #pragma once
 
-#include "users/serverlogins.h"
-#include "session/mainmod.h"
 #include "db/companies.h"
+#include "session/mainmod.h"
+#include "users/serverlogins.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,6 @@
 #include "session/demo.h"
 
 #include "base/attendancecodes.h"
-#include "session/mainmod.h"
-#include "session/session.h"
 #include "db/catalog.h"
 #include "db/companies.h"
 #include "db/csql.h"
@@ -11,6 +9,8 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "schedules/holidays.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "tables/employees.h"
 #include "tables/lookups.h"
 #include "users/passwordcipher.h"
@@ -35,10 +35,15 @@ class Random
 {
 public:
     explicit Random(quint64 seed) : m_engine(seed) {}
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_engine); }
+    int between(int low, int high)
+    {
+        return std::uniform_int_distribution<int>(low, high)(m_engine);
+    }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_engine) < p; }
-    template<typename T>
-    const T &pick(const QList<T> &list) { return list.at(between(0, int(list.size()) - 1)); }
+    template <typename T> const T &pick(const QList<T> &list)
+    {
+        return list.at(between(0, int(list.size()) - 1));
+    }
     // A version-4 identifier in the program's GUID form, reproducible from the seed.
     QString guid()
     {
@@ -55,7 +60,9 @@ private:
 
 QString minuteText(int minutes)
 {
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString dayText(const QDate &date)
@@ -66,14 +73,25 @@ QString dayText(const QDate &date)
 // The table whose code a column holds, besides each table's own Codigo.
 const QHash<QString, QString> &codeColumns()
 {
-    static const QHash<QString, QString> columns = {
-        {"Distrito", "Distritos"}, {"Concelho", "Concelhos"}, {"Freguesia", "Freguesias"},
-        {"Estabelecimento", "Estabelecimentos"}, {"ParaEstabelecimento", "Estabelecimentos"},
-        {"Departamento", "Departamentos"}, {"ParaDepartamento", "Departamentos"}, {"Seccao", "Seccoes"},
-        {"ParaSeccao", "Seccoes"}, {"TipoHorario", "TiposHorarios"}, {"FaltaAtraso", "Faltas"},
-        {"FaltaPeriodo", "Faltas"}, {"FaltaDia", "Faltas"}, {"FaltaDesgasteBonus", "Faltas"},
-        {"FaltaAusenciasExtra", "Faltas"}, {"FaltaUsar", "Faltas"}, {"Empregado", "Empregados"},
-        {"ParaEmpregado", "Empregados"}, {"De", "Empregados"}};
+    static const QHash<QString, QString> columns = {{"Distrito", "Distritos"},
+                                                    {"Concelho", "Concelhos"},
+                                                    {"Freguesia", "Freguesias"},
+                                                    {"Estabelecimento", "Estabelecimentos"},
+                                                    {"ParaEstabelecimento", "Estabelecimentos"},
+                                                    {"Departamento", "Departamentos"},
+                                                    {"ParaDepartamento", "Departamentos"},
+                                                    {"Seccao", "Seccoes"},
+                                                    {"ParaSeccao", "Seccoes"},
+                                                    {"TipoHorario", "TiposHorarios"},
+                                                    {"FaltaAtraso", "Faltas"},
+                                                    {"FaltaPeriodo", "Faltas"},
+                                                    {"FaltaDia", "Faltas"},
+                                                    {"FaltaDesgasteBonus", "Faltas"},
+                                                    {"FaltaAusenciasExtra", "Faltas"},
+                                                    {"FaltaUsar", "Faltas"},
+                                                    {"Empregado", "Empregados"},
+                                                    {"ParaEmpregado", "Empregados"},
+                                                    {"De", "Empregados"}};
     return columns;
 }
 
@@ -83,8 +101,7 @@ const QHash<QString, QString> &codeColumns()
 class Inserter
 {
 public:
-    Inserter(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : m_query(db)
+    Inserter(const QSqlDatabase &db, const QString &table, const QStringList &columns) : m_query(db)
     {
         m_sql = Sql::insertSql(table, columns, QVariantList(columns.size())).sql;
         if (!m_query.prepare(m_sql))
@@ -101,7 +118,8 @@ public:
             const QVariant &value = values.at(i);
             const int width = m_codeWidths.at(i);
             const bool code = width >= 0 && !value.toString().isEmpty(); // an empty code stays ''
-            m_query.bindValue(i, code ? QVariant(Tables::normaliseCode(value.toString(), width)) : value);
+            m_query.bindValue(i, code ? QVariant(Tables::normaliseCode(value.toString(), width))
+                                      : value);
         }
         if (!m_query.exec())
             Sql::raise(m_query.lastError(), m_sql);
@@ -148,7 +166,7 @@ QList<Period> weekdays(int start, int end, const QString &description, int laten
 QList<ScheduleType> scheduleTypes(const QDate &from, const QDate &to)
 {
     const QVariantMap common{{"FaltaAtraso", "03"}, {"FaltaPeriodo", "02"}, {"FaltaDia", "02"},
-                             {"TempoMinMarca", 2}, {"AccaoInvalido", 0}, {"ToleranciaSaida", 1}};
+                             {"TempoMinMarca", 2},  {"AccaoInvalido", 0},   {"ToleranciaSaida", 1}};
     auto with = [&](QVariantMap extra) {
         for (auto it = common.cbegin(); it != common.cend(); ++it)
             if (!extra.contains(it.key()))
@@ -158,9 +176,14 @@ QList<ScheduleType> scheduleTypes(const QDate &from, const QDate &to)
     QList<ScheduleType> types;
 
     ScheduleType day{"D1", "Horário Diurno"};
-    day.weekly = weekdays(9 * 60, 13 * 60, "Manhã", 10, 0, 1) + weekdays(14 * 60, 18 * 60, "Tarde", 10, 0, 2);
-    day.settings = with({{"Bonus", 1}, {"BonusNumHorasMes", 8}, {"BonusNaoPodeTerFaltas", 0},
-                         {"BonusAcumula", 1}, {"FaltaDesgasteBonus", "03"}, {"HorasExContaBalanco", 1}});
+    day.weekly = weekdays(9 * 60, 13 * 60, "Manhã", 10, 0, 1) +
+                 weekdays(14 * 60, 18 * 60, "Tarde", 10, 0, 2);
+    day.settings = with({{"Bonus", 1},
+                         {"BonusNumHorasMes", 8},
+                         {"BonusNaoPodeTerFaltas", 0},
+                         {"BonusAcumula", 1},
+                         {"FaltaDesgasteBonus", "03"},
+                         {"HorasExContaBalanco", 1}});
     types << day;
 
     ScheduleType night{"N1", "Horário Nocturno"};
@@ -172,9 +195,14 @@ QList<ScheduleType> scheduleTypes(const QDate &from, const QDate &to)
     flexible.flexible = true;
     flexible.weekly = weekdays(7 * 60, 20 * 60, "Período Flexível", 0, 60, 1);
     flexible.expected = {0, 0, 8, 8, 8, 8, 7, 0};
-    flexible.settings = with({{"HorarioFlexivel", 1}, {"CumpreHorario", 0}, {"CumpreHorasDia", 1},
-                              {"CumpreHorasSemana", 1}, {"CumpreHorasMes", 0}, {"UsaHorasEsperadas", 1},
-                              {"DefSemana", 0}, {"JustificaAusenciasExtra", 1},
+    flexible.settings = with({{"HorarioFlexivel", 1},
+                              {"CumpreHorario", 0},
+                              {"CumpreHorasDia", 1},
+                              {"CumpreHorasSemana", 1},
+                              {"CumpreHorasMes", 0},
+                              {"UsaHorasEsperadas", 1},
+                              {"DefSemana", 0},
+                              {"JustificaAusenciasExtra", 1},
                               {"FaltaAusenciasExtra", "02"}});
     types << flexible;
 
@@ -200,7 +228,8 @@ QList<ScheduleType> scheduleTypes(const QDate &from, const QDate &to)
 QList<Period> periodsOn(const ScheduleType &type, const QDate &date, bool *exception)
 {
     const int weekday = date.dayOfWeek() % 7 + 1;
-    const bool inException = !type.exceptions.isEmpty() && date >= type.exceptionFrom && date <= type.exceptionTo;
+    const bool inException =
+        !type.exceptions.isEmpty() && date >= type.exceptionFrom && date <= type.exceptionTo;
     *exception = inException;
     QList<Period> periods;
     for (const Period &p : inException ? type.exceptions : type.weekly)
@@ -209,11 +238,12 @@ QList<Period> periodsOn(const ScheduleType &type, const QDate &date, bool *excep
     return periods;
 }
 
-void insertReferenceTables(const QSqlDatabase &db, const QString &login, const QString &now, int firstYear,
-                           int lastYear, Random &random)
+void insertReferenceTables(const QSqlDatabase &db, const QString &login, const QString &now,
+                           int firstYear, int lastYear, Random &random)
 {
     auto rows = [&](const QString &table, QStringList columns, const QList<QVariantList> &values) {
-        const bool guid = Catalog::table(Catalog::DbKind::Company, table)->hasColumn(QStringLiteral("GUID"));
+        const bool guid =
+            Catalog::table(Catalog::DbKind::Company, table)->hasColumn(QStringLiteral("GUID"));
         columns << QStringLiteral("DataSys") << QStringLiteral("Utilizador");
         if (guid)
             columns << QStringLiteral("GUID");
@@ -228,26 +258,36 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
     rows("Distritos", {"Codigo", "CodigoExport", "Descricao"},
          {{"11", "11", "Lisboa"}, {"13", "13", "Porto"}, {"06", "06", "Coimbra"}});
     rows("Concelhos", {"Distrito", "Codigo", "CodigoExport", "Descricao"},
-         {{"11", "06", "1106", "Lisboa"}, {"11", "10", "1110", "Oeiras"}, {"13", "12", "1312", "Porto"},
-          {"13", "08", "1308", "Matosinhos"}, {"06", "03", "0603", "Coimbra"}});
+         {{"11", "06", "1106", "Lisboa"},
+          {"11", "10", "1110", "Oeiras"},
+          {"13", "12", "1312", "Porto"},
+          {"13", "08", "1308", "Matosinhos"},
+          {"06", "03", "0603", "Coimbra"}});
     rows("Freguesias", {"Distrito", "Concelho", "Codigo", "CodigoExport", "Descricao"},
-         {{"11", "06", "01", "110601", "Alvalade"}, {"11", "06", "02", "110602", "Areeiro"},
-          {"13", "12", "01", "131201", "Bonfim"}, {"06", "03", "01", "060301", "Santa Clara"}});
+         {{"11", "06", "01", "110601", "Alvalade"},
+          {"11", "06", "02", "110602", "Areeiro"},
+          {"13", "12", "01", "131201", "Bonfim"},
+          {"06", "03", "01", "060301", "Santa Clara"}});
     rows("Estabelecimentos",
-         {"Codigo", "CodigoExport", "Descricao", "Morada", "Localidade", "Distrito", "Concelho", "Freguesia",
-          "Telefone", "Fax", "Observacoes"},
+         {"Codigo", "CodigoExport", "Descricao", "Morada", "Localidade", "Distrito", "Concelho",
+          "Freguesia", "Telefone", "Fax", "Observacoes"},
          {{"01", "SEDE", "Sede - Lisboa", "Avenida da República, 50", "Lisboa", "11", "06", "01",
            "213000000", "213000001", ""},
-          {"02", "PORTO", "Armazém do Porto", "Rua do Bonfim, 120", "Porto", "13", "12", "01", "223000000",
-           "", ""},
-          {"03", "COIMBRA", "Loja de Coimbra", "Rua Ferreira Borges, 15", "Coimbra", "06", "03", "01",
-           "239000000", "", ""}});
+          {"02", "PORTO", "Armazém do Porto", "Rua do Bonfim, 120", "Porto", "13", "12", "01",
+           "223000000", "", ""},
+          {"03", "COIMBRA", "Loja de Coimbra", "Rua Ferreira Borges, 15", "Coimbra", "06", "03",
+           "01", "239000000", "", ""}});
     rows("Departamentos", {"Codigo", "CodigoExport", "Descricao", "Observacoes"},
-         {{"01", "ADM", "Administração", ""}, {"02", "PRD", "Produção", ""}, {"03", "LOG", "Logística", ""},
+         {{"01", "ADM", "Administração", ""},
+          {"02", "PRD", "Produção", ""},
+          {"03", "LOG", "Logística", ""},
           {"04", "COM", "Comercial", ""}});
     rows("Seccoes", {"Codigo", "CodigoExport", "Descricao", "Observacoes"},
-         {{"0001", "CONT", "Contabilidade", ""}, {"0002", "RH", "Recursos Humanos", ""},
-          {"0003", "MONT", "Montagem", ""}, {"0004", "EXP", "Expedição", ""}, {"0005", "VEND", "Vendas", ""}});
+         {{"0001", "CONT", "Contabilidade", ""},
+          {"0002", "RH", "Recursos Humanos", ""},
+          {"0003", "MONT", "Montagem", ""},
+          {"0004", "EXP", "Expedição", ""},
+          {"0005", "VEND", "Vendas", ""}});
     rows("Faltas",
          {"Codigo", "CodigoExport", "Descricao", "Unidade", "Pago", "Justificada", "TipoDias",
           "RPServicoEfectivo", "RPDescontaBonus", "RPIgnorada"},
@@ -259,16 +299,24 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
           {"06", "F06", "Consulta Médica", "H", "S", "S", 2, 0, 0, 0},
           {"07", "F07", "Licença Parental", "D", "S", "S", 1, 1, 0, 0}});
     rows("Justifica", {"Codigo", "CodigoExport", "Descricao", "Observacoes"},
-         {{"001", "J1", "Esquecimento do Cartão", ""}, {"002", "J2", "Serviço Externo", ""},
-          {"003", "J3", "Avaria do Terminal", ""}, {"004", "J4", "Consulta Médica", ""}});
+         {{"001", "J1", "Esquecimento do Cartão", ""},
+          {"002", "J2", "Serviço Externo", ""},
+          {"003", "J3", "Avaria do Terminal", ""},
+          {"004", "J4", "Consulta Médica", ""}});
 
     // Fixed national holidays (every year) and Lisbon's municipal holiday.
     QList<QVariantList> holidays;
     const QList<std::tuple<int, int, const char *>> national = {
-        {1, 1, "Ano Novo"}, {4, 25, "Dia da Liberdade"}, {5, 1, "Dia do Trabalhador"},
-        {6, 10, "Dia de Portugal"}, {8, 15, "Assunção de Nossa Senhora"},
-        {10, 5, "Implantação da República"}, {11, 1, "Dia de Todos os Santos"},
-        {12, 1, "Restauração da Independência"}, {12, 8, "Imaculada Conceição"}, {12, 25, "Natal"}};
+        {1, 1, "Ano Novo"},
+        {4, 25, "Dia da Liberdade"},
+        {5, 1, "Dia do Trabalhador"},
+        {6, 10, "Dia de Portugal"},
+        {8, 15, "Assunção de Nossa Senhora"},
+        {10, 5, "Implantação da República"},
+        {11, 1, "Dia de Todos os Santos"},
+        {12, 1, "Restauração da Independência"},
+        {12, 8, "Imaculada Conceição"},
+        {12, 25, "Natal"}};
     for (const auto &[month, day, name] : national)
         holidays << QVariantList{0, month, day, QString::fromUtf8(name), "", ""};
     holidays << QVariantList{0, 6, 13, "Santo António", "11", "06"};
@@ -277,7 +325,8 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
         const QDate easter = Schedules::easterSunday(year);
         for (const auto &[date, name] : {std::pair{easter.addDays(-2), "Sexta-feira Santa"},
                                          std::pair{easter.addDays(60), "Corpo de Deus"}})
-            holidays << QVariantList{year, date.month(), date.day(), QString::fromUtf8(name), "", ""};
+            holidays << QVariantList{year, date.month(), date.day(), QString::fromUtf8(name), "",
+                                     ""};
     }
     rows("Calendario", {"Ano", "Mes", "Dia", "Descricao", "Distrito", "Concelho"}, holidays);
 }
@@ -303,7 +352,7 @@ struct Employee
     QString code, name, establishment, type;
     QDate admitted, left;
     bool forcesFirstPunch = false;
-    OriginId origin = ClockLisboa;      // where the employee punches
+    OriginId origin = ClockLisboa;       // where the employee punches
     OriginId forcedOrigin = ClockLisboa; // the virtual clock of the site (forced punches)
 };
 
@@ -315,30 +364,81 @@ QString validNifFrom(int firstEight)
 }
 
 QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, const QDate &from,
-                                const QDate &to, const QString &login, const QString &now, Random &random)
+                                const QDate &to, const QString &login, const QString &now,
+                                Random &random)
 {
-    static const QList<QString> men = {"João", "José", "António", "Francisco", "Manuel", "Pedro",
-                                       "Rui", "Tiago", "Miguel", "Luís", "Carlos", "Paulo"};
-    static const QList<QString> women = {"Maria", "Ana", "Joana", "Sofia", "Catarina", "Inês",
-                                         "Rita", "Marta", "Beatriz", "Helena", "Teresa", "Carla"};
-    static const QList<QString> surnames = {"Silva", "Santos", "Ferreira", "Pereira", "Oliveira",
-                                            "Costa", "Rodrigues", "Martins", "Sousa", "Fernandes",
-                                            "Gonçalves", "Gomes", "Lopes", "Marques", "Almeida",
-                                            "Ribeiro", "Pinto", "Carvalho", "Teixeira", "Moreira"};
-    static const QList<QString> categories = {"Administrativo", "Operador", "Técnico", "Motorista",
-                                              "Vendedor", "Chefe de Secção", "Encarregado"};
-    const QStringList columns = {
-        "Codigo", "CodigoExport", "Nome", "DataNasce", "Sexo", "NumBi", "Morada", "Localidade",
-        "CodPostal", "Telemovel", "Email", "Estabelecimento", "Departamento", "Seccao", "NIF",
-        "Categoria", "NumDiasTrabMes", "NumHorasTrabSemana", "NumHorasTrabDia", "AdmiEmpresa",
-        "SaidaEmpresa", "Observacoes", "TipoHorario", "PermiteHorasEx", "PerMinHorasEx",
-        "HorasExSubTraNoc", "ControladoPresencas", "Ignorado", "Bloqueado", "Automatico",
-        "PodeForcar", "PodeAlterarEntraSai", "PedePin", "Pin", "PodeAlterarPin", "PedeBio", "FPObrig",
-        "Impressao1TemplateCount", "RecebeMensagens", "NaoSaiPainel", "MostraTotaisHoras",
-        "MostraFoto", "PodePedirRecibo", "PodeVerRelatorio", "ControlaPcs", "ListaPCs", "NacTipoAut",
-        "NacPrevilege", "UsaFotoNac5000", "ActiveRFID", "MifareRFID", "TQ_FIDModoAuth",
-        "TQ_SyrisSecsSend", "TQ_SyrisSoBotao", "TQ_SyrisTempoMinMarca", "TQ_SyrisRSIMin",
-        "TQ_SyrisLQIMin", "DataSys", "Utilizador", "GUID"};
+    static const QList<QString> men = {"João", "José",  "António", "Francisco", "Manuel", "Pedro",
+                                       "Rui",  "Tiago", "Miguel",  "Luís",      "Carlos", "Paulo"};
+    static const QList<QString> women = {"Maria",    "Ana",    "Joana",  "Sofia",
+                                         "Catarina", "Inês",   "Rita",   "Marta",
+                                         "Beatriz",  "Helena", "Teresa", "Carla"};
+    static const QList<QString> surnames = {
+        "Silva",   "Santos",  "Ferreira",  "Pereira",   "Oliveira", "Costa",  "Rodrigues",
+        "Martins", "Sousa",   "Fernandes", "Gonçalves", "Gomes",    "Lopes",  "Marques",
+        "Almeida", "Ribeiro", "Pinto",     "Carvalho",  "Teixeira", "Moreira"};
+    static const QList<QString> categories = {"Administrativo", "Operador", "Técnico",
+                                              "Motorista",      "Vendedor", "Chefe de Secção",
+                                              "Encarregado"};
+    const QStringList columns = {"Codigo",
+                                 "CodigoExport",
+                                 "Nome",
+                                 "DataNasce",
+                                 "Sexo",
+                                 "NumBi",
+                                 "Morada",
+                                 "Localidade",
+                                 "CodPostal",
+                                 "Telemovel",
+                                 "Email",
+                                 "Estabelecimento",
+                                 "Departamento",
+                                 "Seccao",
+                                 "NIF",
+                                 "Categoria",
+                                 "NumDiasTrabMes",
+                                 "NumHorasTrabSemana",
+                                 "NumHorasTrabDia",
+                                 "AdmiEmpresa",
+                                 "SaidaEmpresa",
+                                 "Observacoes",
+                                 "TipoHorario",
+                                 "PermiteHorasEx",
+                                 "PerMinHorasEx",
+                                 "HorasExSubTraNoc",
+                                 "ControladoPresencas",
+                                 "Ignorado",
+                                 "Bloqueado",
+                                 "Automatico",
+                                 "PodeForcar",
+                                 "PodeAlterarEntraSai",
+                                 "PedePin",
+                                 "Pin",
+                                 "PodeAlterarPin",
+                                 "PedeBio",
+                                 "FPObrig",
+                                 "Impressao1TemplateCount",
+                                 "RecebeMensagens",
+                                 "NaoSaiPainel",
+                                 "MostraTotaisHoras",
+                                 "MostraFoto",
+                                 "PodePedirRecibo",
+                                 "PodeVerRelatorio",
+                                 "ControlaPcs",
+                                 "ListaPCs",
+                                 "NacTipoAut",
+                                 "NacPrevilege",
+                                 "UsaFotoNac5000",
+                                 "ActiveRFID",
+                                 "MifareRFID",
+                                 "TQ_FIDModoAuth",
+                                 "TQ_SyrisSecsSend",
+                                 "TQ_SyrisSoBotao",
+                                 "TQ_SyrisTempoMinMarca",
+                                 "TQ_SyrisRSIMin",
+                                 "TQ_SyrisLQIMin",
+                                 "DataSys",
+                                 "Utilizador",
+                                 "GUID"};
     Inserter insert(db, QStringLiteral("Empregados"), columns);
     QList<Employee> employees;
     const QString empty = QStringLiteral("");
@@ -346,8 +446,8 @@ QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, 
         Employee e;
         e.code = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
         const bool woman = random.chance(0.5);
-        e.name = (woman ? random.pick(women) : random.pick(men)) + ' ' + random.pick(surnames) + ' '
-                 + random.pick(surnames);
+        e.name = (woman ? random.pick(women) : random.pick(men)) + ' ' + random.pick(surnames) +
+                 ' ' + random.pick(surnames);
         const int site = i % 10;
         e.establishment = site < 6 ? "01" : site < 8 ? "02" : "03";
         const int kind = i % 20;
@@ -361,37 +461,89 @@ QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, 
         // At the head office and the shop the virtual clock; at the warehouse its terminal, by
         // fingerprint or card, forced punches at the warehouse office's clock.
         e.forcedOrigin = site < 6 ? ClockLisboa : site < 8 ? ClockPorto : ClockCoimbra;
-        e.origin = site < 6 || site >= 8 ? e.forcedOrigin : i % 3 == 0 ? CardPorto : FingerprintPorto;
+        e.origin = site < 6 || site >= 8 ? e.forcedOrigin
+                   : i % 3 == 0          ? CardPorto
+                                         : FingerprintPorto;
         const bool pin = i % 7 == 0;
-        const QString department = e.establishment == "01" ? random.pick(QList<QString>{"01", "04"})
-                                                           : random.pick(QList<QString>{"02", "03"});
-        const QString section = department == "01" ? random.pick(QList<QString>{"0001", "0002"})
+        const QString department = e.establishment == "01"
+                                       ? random.pick(QList<QString>{"01", "04"})
+                                       : random.pick(QList<QString>{"02", "03"});
+        const QString section = department == "01"   ? random.pick(QList<QString>{"0001", "0002"})
                                 : department == "04" ? QStringLiteral("0005")
                                 : department == "02" ? QStringLiteral("0003")
                                                      : QStringLiteral("0004");
         const double hoursDay = e.type == "F1" ? 7.8 : 8;
-        insert.add({e.code, e.code, e.name,
-                    dayText(QDate(random.between(1960, 2003), random.between(1, 12), random.between(1, 28))),
-                    woman ? "F" : "M", QString::number(random.between(10000000, 19999999)),
-                    QStringLiteral("Rua %1, %2").arg(random.pick(surnames)).arg(random.between(1, 200)),
-                    e.establishment == "01" ? "Lisboa" : e.establishment == "02" ? "Porto" : "Coimbra",
-                    QStringLiteral("%1-%2").arg(random.between(1000, 4999)).arg(random.between(100, 999)),
-                    QStringLiteral("9%1").arg(random.between(10000000, 69999999)),
-                    QStringLiteral("empregado%1@exemplo.pt").arg(e.code), e.establishment, department, section,
-                    validNifFrom(random.between(10000000, 29999999)), random.pick(categories), 22,
-                    hoursDay * 5, hoursDay, dayText(e.admitted), e.left.isValid() ? dayText(e.left) : empty,
-                    empty, e.type, i % 5 != 0 ? 1 : 0, 1, e.type == "N1" ? 1 : 0, i % 3 == 0 ? 1 : 0,
-                    i == 24 ? 1 : 0, i == 13 ? 1 : 0, 0, i % 4 == 0 ? 1 : 0, i % 6 == 0 ? 0 : 1,
-                    pin ? 1 : 0, pin ? encipher(e.code.right(4)) : empty, pin ? 1 : 0, 0, 0, 0, 1, 0, 1, 1,
-                    1, 1, 0, empty, "1", 0, 0, empty, empty, empty, 5, 0, 0, 0, 0, now, login,
-                    random.guid()});
+        insert.add(
+            {e.code,
+             e.code,
+             e.name,
+             dayText(
+                 QDate(random.between(1960, 2003), random.between(1, 12), random.between(1, 28))),
+             woman ? "F" : "M",
+             QString::number(random.between(10000000, 19999999)),
+             QStringLiteral("Rua %1, %2").arg(random.pick(surnames)).arg(random.between(1, 200)),
+             e.establishment == "01"   ? "Lisboa"
+             : e.establishment == "02" ? "Porto"
+                                       : "Coimbra",
+             QStringLiteral("%1-%2").arg(random.between(1000, 4999)).arg(random.between(100, 999)),
+             QStringLiteral("9%1").arg(random.between(10000000, 69999999)),
+             QStringLiteral("empregado%1@exemplo.pt").arg(e.code),
+             e.establishment,
+             department,
+             section,
+             validNifFrom(random.between(10000000, 29999999)),
+             random.pick(categories),
+             22,
+             hoursDay * 5,
+             hoursDay,
+             dayText(e.admitted),
+             e.left.isValid() ? dayText(e.left) : empty,
+             empty,
+             e.type,
+             i % 5 != 0 ? 1 : 0,
+             1,
+             e.type == "N1" ? 1 : 0,
+             i % 3 == 0 ? 1 : 0,
+             i == 24 ? 1 : 0,
+             i == 13 ? 1 : 0,
+             0,
+             i % 4 == 0 ? 1 : 0,
+             i % 6 == 0 ? 0 : 1,
+             pin ? 1 : 0,
+             pin ? encipher(e.code.right(4)) : empty,
+             pin ? 1 : 0,
+             0,
+             0,
+             0,
+             1,
+             0,
+             1,
+             1,
+             1,
+             1,
+             0,
+             empty,
+             "1",
+             0,
+             0,
+             empty,
+             empty,
+             empty,
+             5,
+             0,
+             0,
+             0,
+             0,
+             now,
+             login,
+             random.guid()});
         employees << e;
     }
     return employees;
 }
 
-void insertScheduleTypes(const QSqlDatabase &db, const QList<ScheduleType> &types, const QString &login,
-                         const QString &now, Random &random)
+void insertScheduleTypes(const QSqlDatabase &db, const QList<ScheduleType> &types,
+                         const QString &login, const QString &now, Random &random)
 {
     QStringList settingColumns;
     for (const ScheduleType &type : types)
@@ -399,22 +551,29 @@ void insertScheduleTypes(const QSqlDatabase &db, const QList<ScheduleType> &type
             if (!settingColumns.contains(it.key()))
                 settingColumns << it.key();
     const QStringList expected = {"HorasEsperaDomingo", "HorasEsperaSegunda", "HorasEsperaTerca",
-                                  "HorasEsperaQuarta", "HorasEsperaQuinta", "HorasEsperaSexta",
+                                  "HorasEsperaQuarta",  "HorasEsperaQuinta",  "HorasEsperaSexta",
                                   "HorasEsperaSabado"};
-    const QStringList columns = QStringList{"Codigo", "Descricao", "Excepcao", "DiaSemana", "Ordem",
-                                            "HoraIni", "HoraFim", "DataIni", "DataFim", "DescPeriodo",
-                                            "AtrasoPermitido", "IntervaloPermitido"}
-                                + settingColumns + expected
-                                + QStringList{"DataSys", "Utilizador", "GUID"};
+    const QStringList columns =
+        QStringList{"Codigo",  "Descricao",   "Excepcao",        "DiaSemana",
+                    "Ordem",   "HoraIni",     "HoraFim",         "DataIni",
+                    "DataFim", "DescPeriodo", "AtrasoPermitido", "IntervaloPermitido"} +
+        settingColumns + expected + QStringList{"DataSys", "Utilizador", "GUID"};
     Inserter insert(db, QStringLiteral("TiposHorarios"), columns);
     for (const ScheduleType &type : types) {
         const QString guid = random.guid(); // one per type
         auto write = [&](const Period &p, bool exception) {
-            QVariantList row{type.code, type.description, exception ? 1 : 0, p.weekday, p.order,
-                             minuteText(p.start), minuteText(p.end),
+            QVariantList row{type.code,
+                             type.description,
+                             exception ? 1 : 0,
+                             p.weekday,
+                             p.order,
+                             minuteText(p.start),
+                             minuteText(p.end),
                              exception ? dayText(type.exceptionFrom) : QStringLiteral(""),
-                             exception ? dayText(type.exceptionTo) : QStringLiteral(""), p.description,
-                             p.lateness, p.interval};
+                             exception ? dayText(type.exceptionTo) : QStringLiteral(""),
+                             p.description,
+                             p.lateness,
+                             p.interval};
             for (const QString &column : settingColumns)
                 row << type.settings.value(column, 0);
             for (int weekday = 1; weekday <= 7; ++weekday)
@@ -440,7 +599,7 @@ public:
     struct Punch
     {
         QString employee, data, hora, seconds;
-        int period; // DemoPeriodos.Id
+        int period;                     // DemoPeriodos.Id
         QString periodStart, periodEnd; // days on which the period starts and ends
         QChar direction;
         int justification; // DemoJustificacoes.Id, 0: none
@@ -450,29 +609,35 @@ public:
 
     // justifications: forced punches' texts first (Forcado 1), then those of manual corrections.
     PunchWriter(const QSqlDatabase &db, const SqlDialect &dialect, const QString &login,
-                const QList<ScheduleType> &types, const QStringList &justifications, int forcedJustifications)
+                const QList<ScheduleType> &types, const QStringList &justifications,
+                int forcedJustifications)
         : m_db(db), m_dialect(dialect), m_login(login)
     {
         const QString v10 = dialect.varcharType(10), v50 = dialect.varcharType(50);
-        Sql::execDirect(db, QStringLiteral("CREATE TEMP TABLE DemoPeriodos (Id %1 PRIMARY KEY, TipoHorario %2, "
-                                           "TipoHorarioDesc %3, HoraIni %2, HoraFim %2, DataIni %2, "
-                                           "DataFim %2, DescPeriodo %3, Atraso %4, Intervalo %4)")
-                                .arg(dialect.intType(), v10, v50, dialect.smallintType()));
-        Sql::execDirect(db, QStringLiteral("CREATE TEMP TABLE DemoJustificacoes (Id %1 PRIMARY KEY, Descricao %2, "
-                                           "Forcado %3)")
-                                .arg(dialect.intType(), v50, dialect.smallintType()));
-        Sql::execDirect(db, QStringLiteral("CREATE TEMP TABLE DemoOrigens (Id %1 PRIMARY KEY, Proveniencia %2, "
-                                           "NACID %2, NACName %3)")
-                                .arg(dialect.intType(), dialect.smallintType(), dialect.varcharType(20)));
+        Sql::execDirect(
+            db, QStringLiteral("CREATE TEMP TABLE DemoPeriodos (Id %1 PRIMARY KEY, TipoHorario %2, "
+                               "TipoHorarioDesc %3, HoraIni %2, HoraFim %2, DataIni %2, "
+                               "DataFim %2, DescPeriodo %3, Atraso %4, Intervalo %4)")
+                    .arg(dialect.intType(), v10, v50, dialect.smallintType()));
+        Sql::execDirect(
+            db,
+            QStringLiteral("CREATE TEMP TABLE DemoJustificacoes (Id %1 PRIMARY KEY, Descricao %2, "
+                           "Forcado %3)")
+                .arg(dialect.intType(), v50, dialect.smallintType()));
+        Sql::execDirect(
+            db, QStringLiteral("CREATE TEMP TABLE DemoOrigens (Id %1 PRIMARY KEY, Proveniencia %2, "
+                               "NACID %2, NACName %3)")
+                    .arg(dialect.intType(), dialect.smallintType(), dialect.varcharType(20)));
         Inserter periods(db, QStringLiteral("DemoPeriodos"),
-                         {"Id", "TipoHorario", "TipoHorarioDesc", "HoraIni", "HoraFim", "DataIni", "DataFim",
-                          "DescPeriodo", "Atraso", "Intervalo"});
+                         {"Id", "TipoHorario", "TipoHorarioDesc", "HoraIni", "HoraFim", "DataIni",
+                          "DataFim", "DescPeriodo", "Atraso", "Intervalo"});
         for (const ScheduleType &type : types) {
             auto add = [&](const Period &p, bool exception) {
-                periods.add({p.id, type.code, type.description, minuteText(p.start), minuteText(p.end),
+                periods.add({p.id, type.code, type.description, minuteText(p.start),
+                             minuteText(p.end),
                              exception ? dayText(type.exceptionFrom) : QStringLiteral(""),
-                             exception ? dayText(type.exceptionTo) : QStringLiteral(""), p.description,
-                             p.lateness, p.interval});
+                             exception ? dayText(type.exceptionTo) : QStringLiteral(""),
+                             p.description, p.lateness, p.interval});
             };
             for (const Period &p : type.weekly)
                 add(p, false);
@@ -483,9 +648,11 @@ public:
         reasons.add({0, QStringLiteral(""), 0});
         for (int i = 0; i < justifications.size(); ++i)
             reasons.add({i + 1, justifications.at(i), i < forcedJustifications ? 1 : 0});
-        Inserter origins(db, QStringLiteral("DemoOrigens"), {"Id", "Proveniencia", "NACID", "NACName"});
+        Inserter origins(db, QStringLiteral("DemoOrigens"),
+                         {"Id", "Proveniencia", "NACID", "NACName"});
         for (int i = 0; i < int(kOrigins.size()); ++i)
-            origins.add({i, int(kOrigins[i].proveniencia), kOrigins[i].terminal, QString::fromLatin1(kOrigins[i].name)});
+            origins.add({i, int(kOrigins[i].proveniencia), kOrigins[i].terminal,
+                         QString::fromLatin1(kOrigins[i].name)});
         m_values.reserve(kRowsPerInsert);
     }
 
@@ -551,19 +718,23 @@ private:
         };
         const QString data = field(15, 10), hora = field(25, 5);
         auto dt = [&](const QString &day, const QString &time) {
-            return m_dialect.dateTimeFromText(day + QStringLiteral(" || ' ' || ") + time
-                                              + QStringLiteral(" || ':00'"));
+            return m_dialect.dateTimeFromText(day + QStringLiteral(" || ' ' || ") + time +
+                                              QStringLiteral(" || ':00'"));
         };
         QStringList rowsText;
         rowsText.fill(QStringLiteral("(?)"), rows);
         const QString sql =
             QStringLiteral(
-                "INSERT INTO MovHorario (Empregado, Data, Hora, DateRegisto, TipoHorario, TipoHorarioDesc, "
+                "INSERT INTO MovHorario (Empregado, Data, Hora, DateRegisto, TipoHorario, "
+                "TipoHorarioDesc, "
                 "HoraIniPeriodo, HoraFimPeriodo, DataIniPeriodo, DataFimPeriodo, DateIniPeriodo, "
-                "DateFimPeriodo, DescPeriodo, AtrasoPermitido, IntervaloPermitido, EntraSai, Forcado, "
+                "DateFimPeriodo, DescPeriodo, AtrasoPermitido, IntervaloPermitido, EntraSai, "
+                "Forcado, "
                 "DescManual, NacEventTime, DataSys, Utilizador, GUID, TipoRegisto, Eliminado, "
-                "EliminadoEliminado, Invalido, Encerrado, Proveniencia, NACID, NACName, TQ_NodeAppID) "
-                "SELECT %1, %2, %3, %4, p.TipoHorario, p.TipoHorarioDesc, p.HoraIni, p.HoraFim, p.DataIni, "
+                "EliminadoEliminado, Invalido, Encerrado, Proveniencia, NACID, NACName, "
+                "TQ_NodeAppID) "
+                "SELECT %1, %2, %3, %4, p.TipoHorario, p.TipoHorarioDesc, p.HoraIni, p.HoraFim, "
+                "p.DataIni, "
                 "p.DataFim, %5, %6, p.DescPeriodo, p.Atraso, p.Intervalo, %7, "
                 "j.Forcado, j.Descricao, %2 || ' ' || %3 || ':' || %8, %4, "
                 "?, %9, "
@@ -573,10 +744,12 @@ private:
                 "JOIN DemoJustificacoes j ON j.Id = CAST(%12 AS integer) "
                 "JOIN DemoOrigens o ON o.Id = CAST(%13 AS integer) "
                 "ORDER BY %14")
-                .arg(field(10, 5), data, hora, dt(data, hora), dt(field(32, 10), QStringLiteral("p.HoraIni")),
+                .arg(field(10, 5), data, hora, dt(data, hora),
+                     dt(field(32, 10), QStringLiteral("p.HoraIni")),
                      dt(field(42, 10), QStringLiteral("p.HoraFim")), field(52, 1), field(30, 2),
                      field(59, 38))
-                .arg(rowsText.join(QStringLiteral(", ")), field(53, 4), field(57, 1), field(58, 1), field(1, 9));
+                .arg(rowsText.join(QStringLiteral(", ")), field(53, 4), field(57, 1), field(58, 1),
+                     field(1, 9));
         QSqlQuery query(m_db);
         if (!query.prepare(sql))
             Sql::raise(query.lastError(), sql);
@@ -593,7 +766,8 @@ private:
 
 // Justifications of forced punches (Justifica rows 001 to 003), then the descriptions of punches
 // corrected by hand.
-const QStringList kForcedJustifications = {"Esquecimento do Cartão", "Serviço Externo", "Avaria do Terminal"};
+const QStringList kForcedJustifications = {"Esquecimento do Cartão", "Serviço Externo",
+                                           "Avaria do Terminal"};
 const QStringList kCorrections = {"Correcção: marcação esquecida", "Correcção: hora corrigida",
                                   "Correcção: marcação fora do posto"};
 
@@ -634,13 +808,14 @@ void writePunches(PunchWriter &writer, const Employee &employee, const ScheduleT
                 origin = employee.forcedOrigin;
                 forceNext = false;
             } else if (random.chance(0.01)) {
-                justification = int(kForcedJustifications.size()) + random.between(1, int(kCorrections.size()));
+                justification =
+                    int(kForcedJustifications.size()) + random.between(1, int(kCorrections.size()));
                 origin = ManualAtHr;
             }
             writer.add({employee.code, punchDay == day ? today : dayText(punchDay),
-                        minutes.at(minute % (24 * 60)), seconds.at(random.between(0, 59)), period.id, today,
-                        period.end < period.start ? tomorrow : today, direction, justification, origin,
-                        random.guid()});
+                        minutes.at(minute % (24 * 60)), seconds.at(random.between(0, 59)),
+                        period.id, today, period.end < period.start ? tomorrow : today, direction,
+                        justification, origin, random.guid()});
         };
         if (type.flexible) {
             const Period &period = periods.first();
@@ -663,8 +838,9 @@ void writePunches(PunchWriter &writer, const Employee &employee, const ScheduleT
             const Period &period = periods.at(i);
             const bool lastPeriod = i == periods.size() - 1;
             const int end = period.end < period.start ? period.end + 24 * 60 : period.end;
-            const int in = period.start + (random.chance(0.06) ? random.between(period.lateness + 1, 45)
-                                                              : random.between(-12, 3));
+            const int in =
+                period.start + (random.chance(0.06) ? random.between(period.lateness + 1, 45)
+                                                    : random.between(-12, 3));
             int out = end + random.between(0, 12);
             if (lastPeriod && random.chance(0.05))
                 out = end + random.between(45, 150);
@@ -685,19 +861,26 @@ void grantLogin(CSql &sql, const QString &login)
 {
     const QSqlDatabase db = sql.database(kConfigDatabase);
     TransactionGuard guard(db);
-    if (!Sql::scalar(db, QStringLiteral("SELECT 1 FROM UserManagement WHERE lower(LoginName) = lower(?)"),
-                     {login})
+    if (!Sql::scalar(
+             db, QStringLiteral("SELECT 1 FROM UserManagement WHERE lower(LoginName) = lower(?)"),
+             {login})
              .isValid())
-        Sql::exec(db, QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) "
-                                     "VALUES (?, 1, 1)"),
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) "
+                                 "VALUES (?, 1, 1)"),
                   {login});
     const QString appKey = mainMod().appKey;
-    if (!Sql::scalar(db, QStringLiteral("SELECT 1 FROM Acessos WHERE Chave = ? AND Utilizador = ? AND Empresa = ?"),
-                     {appKey, login, kCompanyCode})
+    if (!Sql::scalar(
+             db,
+             QStringLiteral(
+                 "SELECT 1 FROM Acessos WHERE Chave = ? AND Utilizador = ? AND Empresa = ?"),
+             {appKey, login, kCompanyCode})
              .isValid())
-        Sql::exec(db, QStringLiteral("INSERT INTO Acessos (Utilizador, Chave, Chave1, Form, Ctrl, CtrlCap, "
-                                     "Value, Empresa, Caption) VALUES (?, ?, ?, '', '', '', 1, ?, '')"),
-                  {login, appKey, appKey, kCompanyCode});
+        Sql::exec(
+            db,
+            QStringLiteral("INSERT INTO Acessos (Utilizador, Chave, Chave1, Form, Ctrl, CtrlCap, "
+                           "Value, Empresa, Caption) VALUES (?, ?, ?, '', '', '', 1, ?, '')"),
+            {login, appKey, appKey, kCompanyCode});
     guard.commit();
 }
 
@@ -709,14 +892,16 @@ const QString kEntity = QStringLiteral("Empresa de Demonstração, Lda.");
 bool isFinishedLoad(CSql &sql, const QString &database)
 {
     const QSqlDatabase db = sql.database(database);
-    return Schema::hasTable(db, sql.dialect(), QStringLiteral("ConfProcessa"))
-           && Sql::scalar(db, QStringLiteral("SELECT count(*) FROM ConfProcessa WHERE NomeEmpresa = ?"), {kEntity})
-                      .toInt()
-                  == 1;
+    return Schema::hasTable(db, sql.dialect(), QStringLiteral("ConfProcessa")) &&
+           Sql::scalar(db,
+                       QStringLiteral("SELECT count(*) FROM ConfProcessa WHERE NomeEmpresa = ?"),
+                       {kEntity})
+                   .toInt() == 1;
 }
 
 // Fills a new company database with the demo's data.
-void fill(CSql &sql, const QString &database, const Options &options, const QString &login, Result &result)
+void fill(CSql &sql, const QString &database, const Options &options, const QString &login,
+          Result &result)
 {
     const QDate today = options.today.isValid() ? options.today : sql.now().date();
     result.to = today.addDays(-1);
@@ -733,40 +918,47 @@ void fill(CSql &sql, const QString &database, const Options &options, const QStr
         insertScheduleTypes(db, types, login, now, random);
         employees = insertEmployees(db, options, result.from, result.to, login, now, random);
         Inserter(db, QStringLiteral("Configura"),
-                 {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario", "PassEncerra", "TipoInput",
-                  "LoginCount", "EventoSinc", "MostraNomeNac", "IntervaloConsulta", "ServerNew", "SecurityLevel",
-                  "DataSys", "Utilizador"})
+                 {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario",
+                  "PassEncerra", "TipoInput", "LoginCount", "EventoSinc", "MostraNomeNac",
+                  "IntervaloConsulta", "ServerNew", "SecurityLevel", "DataSys", "Utilizador"})
             .add({0, 31, 0, "D1", "", 0, 0, 0, 0, 1, 0, 5, now, login});
         Inserter(db, QStringLiteral("ConfProcessa"),
-                 {"NomeEmpresa", "Sede", "Localidade", "CodPostal", "Contribuinte", "Telefone", "Email", "GUID"})
-            .add({kEntity, "Avenida da República, 50", "Lisboa", "1050-196", "500000000", "213000000",
-                  "geral@exemplo.pt", random.guid()});
+                 {"NomeEmpresa", "Sede", "Localidade", "CodPostal", "Contribuinte", "Telefone",
+                  "Email", "GUID"})
+            .add({kEntity, "Avenida da República, 50", "Lisboa", "1050-196", "500000000",
+                  "213000000", "geral@exemplo.pt", random.guid()});
         Inserter(db, QStringLiteral("ConfigSync"), {"Sede", "NIF"}).add({1, "500000000"});
         Inserter(db, QStringLiteral("Excepcoes"),
-                 {"Data", "DataFim", "HoraIni", "HoraFim", "Descricao", "Estabelecimento", "Departamento", "Seccao",
-                  "Empregado", "FaltaUsar", "Quadro", "DataSys", "Utilizador", "GUID"})
+                 {"Data", "DataFim", "HoraIni", "HoraFim", "Descricao", "Estabelecimento",
+                  "Departamento", "Seccao", "Empregado", "FaltaUsar", "Quadro", "DataSys",
+                  "Utilizador", "GUID"})
             .add({dayText(result.to.addDays(-3)), dayText(result.to.addDays(-3)), "09:00", "13:00",
                   "Formação de Segurança", "02", "", "", "", "04", "", now, login, random.guid()});
         Inserter(db, QStringLiteral("Mensagens"),
-                 {"NumeroMov", "Activa", "PodeInibir", "Vezes", "De", "ParaEstabelecimento", "ParaDepartamento",
-                  "ParaSeccao", "ParaEmpregado", "DataIni", "HoraIni", "DataFim", "HoraFim", "Mensagem", "DataSys",
-                  "Utilizador", "GUID"})
-            .add({1, 1, 1, 3, "00001", "", "", "", "", dayText(result.from), "00:00", dayText(today.addDays(30)),
-                  "23:59", "Bem-vindo ao novo sistema de registo de assiduidade.", now, login, random.guid()});
+                 {"NumeroMov", "Activa", "PodeInibir", "Vezes", "De", "ParaEstabelecimento",
+                  "ParaDepartamento", "ParaSeccao", "ParaEmpregado", "DataIni", "HoraIni",
+                  "DataFim", "HoraFim", "Mensagem", "DataSys", "Utilizador", "GUID"})
+            .add({1, 1, 1, 3, "00001", "", "", "", "", dayText(result.from), "00:00",
+                  dayText(today.addDays(30)), "23:59",
+                  "Bem-vindo ao novo sistema de registo de assiduidade.", now, login,
+                  random.guid()});
         guard.commit();
     }
 
     // National holidays of the punched days: those of every year and those of their own year.
     QSet<QDate> holidays;
-    QSqlQuery national = Sql::exec(db, QStringLiteral("SELECT Ano, Mes, Dia FROM Calendario WHERE Distrito = ''"));
+    QSqlQuery national =
+        Sql::exec(db, QStringLiteral("SELECT Ano, Mes, Dia FROM Calendario WHERE Distrito = ''"));
     while (national.next()) {
         const int year = national.value(0).toInt();
-        for (int y = year > 0 ? year : result.from.year(); y <= (year > 0 ? year : result.to.year()); ++y)
+        for (int y = year > 0 ? year : result.from.year();
+             y <= (year > 0 ? year : result.to.year()); ++y)
             holidays << QDate(y, national.value(1).toInt(), national.value(2).toInt());
     }
 
     // The punch indexes are built once after the load rather than row by row during it.
-    const Catalog::Table &movHorario = *Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
+    const Catalog::Table &movHorario =
+        *Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
     for (const QString &setting : sql.dialect().bulkLoadSettings())
         Sql::execDirect(db, setting);
     for (const Catalog::Index &index : movHorario.indexes)
@@ -775,8 +967,9 @@ void fill(CSql &sql, const QString &database, const Options &options, const QStr
                        int(kForcedJustifications.size()));
     auto guard = std::make_unique<TransactionGuard>(db);
     for (const Employee &employee : employees) {
-        const auto type = std::find_if(types.cbegin(), types.cend(),
-                                       [&](const ScheduleType &t) { return t.code == employee.type; });
+        const auto type = std::find_if(types.cbegin(), types.cend(), [&](const ScheduleType &t) {
+            return t.code == employee.type;
+        });
         writePunches(writer, employee, *type, result.from, result.to, holidays, random);
         if (writer.unwritten() >= kCommitRows) {
             writer.flush();
@@ -808,7 +1001,8 @@ Result create(CSql &sql, const Options &options)
     grantLogin(sql, login);
     // One load at a time, so that what another load is building is never taken for a leftover.
     if (!sql.ActivaLock(kLoadLock))
-        throw DbError(-1, QStringLiteral("A empresa de demonstração já está a ser criada noutro processo."));
+        throw DbError(
+            -1, QStringLiteral("A empresa de demonstração já está a ser criada noutro processo."));
     struct Unlock
     {
         CSql &sql;
@@ -819,7 +1013,8 @@ Result create(CSql &sql, const Options &options)
 
     // The company is built out of sight and registered last: a load killed at any moment leaves
     // no company, or a complete one.
-    const Companies::Company company{kCompanyCode, QStringLiteral("Empresa de Demonstração"), true, false};
+    const Companies::Company company{kCompanyCode, QStringLiteral("Empresa de Demonstração"), true,
+                                     false};
     const QString database = companyDatabaseName(kCompanyCode);
     auto enrol = [&] {
         const QString refusal = Companies::enrol(sql, company, login);
@@ -829,7 +1024,8 @@ Result create(CSql &sql, const Options &options)
     if (sql.CheckDatabase(database)) {
         // A load killed between putting its finished database in place and registering it.
         if (!isFinishedLoad(sql, database))
-            throw DbError(1801, QStringLiteral("A Base de Dados %1 já existe no servidor!").arg(database));
+            throw DbError(
+                1801, QStringLiteral("A Base de Dados %1 já existe no servidor!").arg(database));
         enrol();
         return result;
     }

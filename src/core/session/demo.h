@@ -17,9 +17,9 @@ inline const QString kCompanyCode = QStringLiteral("1");
 struct Options
 {
     int employees = 25;
-    int months = 0;     // months of punches; 0: the last six weeks
+    int months = 0; // months of punches; 0: the last six weeks
     quint64 seed = 1;
-    QDate today;        // punches end the day before; invalid: the server's date
+    QDate today; // punches end the day before; invalid: the server's date
 };
 
 struct Result
@@ -27,7 +27,7 @@ struct Result
     bool created = false; // false: company "1" was already there, nothing written
     int employees = 0;
     qint64 punches = 0;
-    QDate from, to;       // days with punches
+    QDate from, to; // days with punches
 };
 
 // Creates ZelvorantaConfig and company "1" when missing and fills the company. The login that

@@ -39,18 +39,17 @@ struct MainMod : Identity, Presentation
     MainMod &operator=(const MainMod &) = delete;
 
     // Server (the login, its connection and the open company are the identity's).
-    QString server;              // as typed / stored: "sqlite:/dir" or "postgresql://host:port"
-    QString generation;          // which engine and version answered
+    QString server;     // as typed / stored: "sqlite:/dir" or "postgresql://host:port"
+    QString generation; // which engine and version answered
 
     // Company.
-    QString companiesList;       // "code:code - name;" per company
+    QString companiesList; // "code:code - name;" per company
 
     // Run mode.
     bool clockMode = false;
-    QString clockType;           // "0" time clock, "1" general panel, "2" access-manager panel
+    QString clockType; // "0" time clock, "1" general panel, "2" access-manager panel
     bool clockOpensNacPanel = false;
     bool admin = false;
-
 
     MailSettings mail;
     FtpSettings ftp;
@@ -63,8 +62,8 @@ struct MainMod : Identity, Presentation
     QString searchWildcard = QStringLiteral("%");
 
     // Fixed option lists ("key:label;").
-    QString optMonths, optYears, optTables, optLineTerminators, optFieldSeparators,
-        optExportTypes, optPaperSizes;
+    QString optMonths, optYears, optTables, optLineTerminators, optFieldSeparators, optExportTypes,
+        optPaperSizes;
 
     // Hooks the user interface installs; the defaults suit command-line programs and tests.
     // alert: modal choice, returns the 1-based number of the button pressed.

@@ -18,11 +18,12 @@ void initOptionLists(MainMod &state, int currentYear)
         "Freguesias:Freguesias;Justifica:Justificações;Seccoes:Secções;"
         "TemplatesTurnos:Regras de Turnos;TiposHorarios:Tipos de Horarário;"
         "Excepcoes:Excepções ao Horário;");
-    state.optLineTerminators = QStringLiteral("13:CR(Enter);10:LF(Quebra Linha);10+13:CR/LF;O:Outro;");
+    state.optLineTerminators =
+        QStringLiteral("13:CR(Enter);10:LF(Quebra Linha);10+13:CR/LF;O:Outro;");
     state.optFieldSeparators = QStringLiteral("tab:TAB;O:Outro;");
     state.optExportTypes = QStringLiteral("T:Texto (.txt);E:Excel (.xls);");
-    state.optPaperSizes = QStringLiteral(
-        "9:A4 210x297mm;40:Letter 8.5x12;1:Letter 8.5x11;3:Tabloid 11x17;11:A5 148x210;256:Definido;");
+    state.optPaperSizes = QStringLiteral("9:A4 210x297mm;40:Letter 8.5x12;1:Letter "
+                                         "8.5x11;3:Tabloid 11x17;11:A5 148x210;256:Definido;");
 }
 
 } // namespace Zv

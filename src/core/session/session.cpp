@@ -1,7 +1,7 @@
 #include "session/session.h"
 
-#include "session/mainmod.h"
 #include "db/sql.h"
+#include "session/mainmod.h"
 
 namespace Zv {
 
@@ -30,7 +30,6 @@ std::optional<QSqlDatabase> openWithDialog(const QString &database, const QStrin
 
 } // namespace
 
-
 std::optional<QSqlDatabase> openConfigConnection()
 {
     return openWithDialog(kConfigDatabase, QStringLiteral("Config"));
@@ -49,8 +48,9 @@ QVariant readCompanySetting(const QString &column)
         return {};
     }
     try {
-        return Sql::scalar(*db, QStringLiteral("SELECT %1 FROM Configura").arg(Sql::checkedIdentifier(column))
-                                    + mainMod().sql->dialect().limit(1));
+        return Sql::scalar(
+            *db, QStringLiteral("SELECT %1 FROM Configura").arg(Sql::checkedIdentifier(column)) +
+                     mainMod().sql->dialect().limit(1));
     } catch (const DbError &error) {
         mainMod().showMessage(MessageKind::Critical, error.message());
         return {};

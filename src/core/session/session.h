@@ -10,7 +10,6 @@
 
 namespace Zv {
 
-
 // The two standard openers. On failure the error goes to the application state and the user is
 // offered "Continuar a tentar" (returns nullopt; the caller abandons its operation) or
 // "Terminar o Programa" (ends the process).

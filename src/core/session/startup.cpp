@@ -1,19 +1,19 @@
 #include "session/startup.h"
 
-#include "session/mainmod.h"
-#include "session/session.h"
-#include "users/secretsettings.h"
 #include "db/companies.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "users/accessrights.h"
+#include "users/secretsettings.h"
 #include "version.h"
 
 #include <QDir>
-#include <utility>
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <utility>
 
 namespace Zv {
 
@@ -131,8 +131,8 @@ QString takePaperNote()
 
 QString helpManualPath(const QString &programFolder, const QString &executableName)
 {
-    const QString folder = AppSettings::value(SettingKeys::PathManual, QStringLiteral("pathManual"),
-                                              programFolder);
+    const QString folder =
+        AppSettings::value(SettingKeys::PathManual, QStringLiteral("pathManual"), programFolder);
     return QDir(folder.isEmpty() ? programFolder : folder)
         .filePath(executableName + QStringLiteral(".html"));
 }
@@ -142,7 +142,8 @@ std::optional<QString> startClock(const CommandLine &command)
     MainMod &state = mainMod();
     state.clockMode = true;
     state.clockType = command.clockType;
-    // The optional seventh field "S" makes the clock open the access-manager panel after each punch.
+    // The optional seventh field "S" makes the clock open the access-manager panel after each
+    // punch.
     state.clockOpensNacPanel = command.extra.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
     state.companyCode = command.companyCode;
     state.companyDbName = command.companyDatabase();
@@ -176,8 +177,8 @@ std::optional<QString> startClock(const CommandLine &command)
     QSqlDatabase company;
     int number = 0;
     QString description;
-    const bool allowed = state.sql->CreateDBConnection(company, state.companyDbName, 120, &number,
-                                                       &description);
+    const bool allowed =
+        state.sql->CreateDBConnection(company, state.companyDbName, 120, &number, &description);
     if (!allowed) {
         state.sql->closeAll();
         state.setLastError(number, description);

@@ -70,9 +70,11 @@ struct PaperChoice
     QString note;
 };
 PaperChoice choosePaper(const DefaultPrinter &printer);
-inline const QString kMsgPaperUnknown = QStringLiteral(
-    "Não foi possivel detectar o papel definido na Impressora!\nVai ser utilizado o formato A4 por defeito");
-inline const QString kNoteNoPrinter = QStringLiteral("Sem impressora definida: formato A4 por defeito");
+inline const QString kMsgPaperUnknown =
+    QStringLiteral("Não foi possivel detectar o papel definido na Impressora!\nVai ser utilizado o "
+                   "formato A4 por defeito");
+inline const QString kNoteNoPrinter =
+    QStringLiteral("Sem impressora definida: formato A4 por defeito");
 // The note start-up leaves for the main window's status bar; taking it clears it, so that it is
 // said once.
 void setPaperNote(const QString &note);
@@ -86,8 +88,8 @@ QString helpManualPath(const QString &programFolder, const QString &executableNa
 // company and its database "zelvoranta" + code), connects and checks that the login may open
 // the configuration and the company database. An empty password field takes the password kept
 // enciphered in the user's settings (Relogio/Password), else the environment variable
-// ZELVORANTA_PASSWORD, so that it need not stand on a command line. Returns the message to show (critical) and end
-// the program with, or nothing when the clock may start.
+// ZELVORANTA_PASSWORD, so that it need not stand on a command line. Returns the message to show
+// (critical) and end the program with, or nothing when the clock may start.
 std::optional<QString> startClock(const CommandLine &command);
 
 } // namespace Zv

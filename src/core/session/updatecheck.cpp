@@ -9,7 +9,8 @@ namespace Zv {
 
 QString newestAvailableVersion()
 {
-    const QString path = AppSettings::value(QStringLiteral("Update"), QStringLiteral("VersionFile")).trimmed();
+    const QString path =
+        AppSettings::value(QStringLiteral("Update"), QStringLiteral("VersionFile")).trimmed();
     if (path.isEmpty())
         return {};
     QFile file(path);

@@ -12,12 +12,12 @@ namespace Zv {
 // when it is made); the layers below the session read it here.
 struct Identity
 {
-    QString login;               // as typed (empty with integrated authentication)
-    QString password;            // kept in memory only
-    bool winAuth = false;        // integrated OS-account authentication
-    QString loginName;           // the name the server knows the login by (the OS account when integrated)
-    bool sysAdmin = false;       // the login is a server administrator (read at login)
-    std::unique_ptr<CSql> sql;   // the server object of the current login
+    QString login;        // as typed (empty with integrated authentication)
+    QString password;     // kept in memory only
+    bool winAuth = false; // integrated OS-account authentication
+    QString loginName;    // the name the server knows the login by (the OS account when integrated)
+    bool sysAdmin = false;     // the login is a server administrator (read at login)
+    std::unique_ptr<CSql> sql; // the server object of the current login
 
     QString companyCode, companyName, companyDbName;
 

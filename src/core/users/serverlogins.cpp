@@ -60,28 +60,33 @@ void registerServerLogins(CSql &sql, const QString &currentLogin, bool currentIs
             continue;
         registered.insert(lower);
         const bool serverAdmin =
-            entry.sysAdmin || (currentIsSysAdmin && login.compare(currentLogin, Qt::CaseInsensitive) == 0);
+            entry.sysAdmin ||
+            (currentIsSysAdmin && login.compare(currentLogin, Qt::CaseInsensitive) == 0);
         int adminTasks = serverAdmin ? 1 : 0;
         int allDatabases = 1;
         QStringList companies;
         // Earlier tables speak of server logins only.
         if (!serverAdmin && entry.kind == LoginKind::Sql && legacyCompanies) {
             QSqlQuery legacy = Sql::exec(
-                db, QStringLiteral("SELECT DbName FROM UsersEmpresas WHERE lower(Login) = ?"), {lower});
+                db, QStringLiteral("SELECT DbName FROM UsersEmpresas WHERE lower(Login) = ?"),
+                {lower});
             while (legacy.next())
                 companies << legacy.value(0).toString();
             if (!companies.isEmpty())
                 allDatabases = 0;
         }
-        if (!serverAdmin && entry.kind == LoginKind::Sql && companies.isEmpty() && legacyAdmins
-            && Sql::scalar(db, QStringLiteral("SELECT 1 FROM Admins WHERE lower(Uid) = ?"), {lower}).isValid())
+        if (!serverAdmin && entry.kind == LoginKind::Sql && companies.isEmpty() && legacyAdmins &&
+            Sql::scalar(db, QStringLiteral("SELECT 1 FROM Admins WHERE lower(Uid) = ?"), {lower})
+                .isValid())
             adminTasks = 1;
-        Sql::exec(db, QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) "
-                                     "VALUES (?, ?, ?)"),
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO UserManagement (LoginName, AdminTasks, AllDatabases) "
+                                 "VALUES (?, ?, ?)"),
                   {login, adminTasks, allDatabases});
         for (const QString &company : std::as_const(companies))
-            Sql::exec(db, QStringLiteral("INSERT INTO UserDatabases (LoginName, Db_Name) VALUES (?, ?)"),
-                      {login, company});
+            Sql::exec(
+                db, QStringLiteral("INSERT INTO UserDatabases (LoginName, Db_Name) VALUES (?, ?)"),
+                {login, company});
     }
     guard.commit();
 }

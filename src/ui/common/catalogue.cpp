@@ -48,8 +48,8 @@ int rebuildCatalogue(CSql &sql, const QList<std::function<QWidget *()>> &screens
         ++registered;
     }
     for (const auto &[name, caption] : actions) {
-        EDiv::AccGetBotoes(sql, Access::kBaseLogin, Access::kBaseCompany, name, Access::formKey(name),
-                           Access::stripAmpersands(caption), {});
+        EDiv::AccGetBotoes(sql, Access::kBaseLogin, Access::kBaseCompany, name,
+                           Access::formKey(name), Access::stripAmpersands(caption), {});
         ++registered;
     }
     return registered;

@@ -74,7 +74,8 @@ AccessHook &accessHook()
     return hook;
 }
 
-bool checkAccess(QWidget *parent, const QString &form, const QString &control, const QString &denied)
+bool checkAccess(QWidget *parent, const QString &form, const QString &control,
+                 const QString &denied)
 {
     if (!accessHook() || accessHook()(form, control))
         return true;

@@ -1,7 +1,7 @@
 #include "rights.h"
 
-#include "session/mainmod.h"
 #include "db/dberror.h"
+#include "session/mainmod.h"
 
 #include "ui/common/servererror.h"
 #include "ui/widgets/formhelpers.h"
@@ -23,7 +23,8 @@ bool allowed(const QString &form, const QString &control)
     if (!state.sql)
         return false;
     try {
-        return EDiv::AccCheckAcesso(*state.sql, subject, state.companyCode, Access::kAppName, form, control);
+        return EDiv::AccCheckAcesso(*state.sql, subject, state.companyCode, Access::kAppName, form,
+                                    control);
     } catch (const DbError &error) {
         showServerError(error);
         return false;
@@ -69,7 +70,8 @@ QString menuForm(const QString &menuItem)
     };
     // Entries that run an action rather than open a screen.
     static const QSet<QString> actions = {QStringLiteral("mnuLogOff"), QStringLiteral("mnuManual"),
-                                          QStringLiteral("mnuCriaAcessosBase"), QStringLiteral("mnuEliAcc"),
+                                          QStringLiteral("mnuCriaAcessosBase"),
+                                          QStringLiteral("mnuEliAcc"),
                                           QStringLiteral("mnuActDataBase")};
     if (const auto it = screens.constFind(menuItem); it != screens.constEnd())
         return *it;

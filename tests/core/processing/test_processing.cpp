@@ -1,4 +1,4 @@
-#include "enginedb.h"
+#include "core/engine/enginedb.h"
 
 #include "processing/processing.h"
 #include "processing/processingday.h"
