@@ -3,9 +3,9 @@
 #include "base/attendancecodes.h"
 #include "base/enginetime.h"
 #include "db/dberror.h"
+#include "processing/corrections.h"
 #include "processing/processingpunch.h"
 #include "session/mainmod.h"
-#include "users/eventlog.h"
 
 #include "ui/common/catalogue.h"
 #include "ui/common/rights.h"
@@ -187,25 +187,32 @@ const CMovsPonto *FrmMovHorarioPropriedadesDia::seleccionada() const
     return nullptr;
 }
 
-QString FrmMovHorarioPropriedadesDia::recusa(Processing::Accao accao) const
+bool FrmMovHorarioPropriedadesDia::permitido(Processing::Accao accao) const
 {
-    using namespace Processing;
     static const QString botoes[] = {QStringLiteral("cmdAdicionar"), QStringLiteral("cmdAlterar"),
                                      QStringLiteral("cmdEliminar")};
-    if (!Ui::Rights::allowed(objectName(), botoes[static_cast<int>(accao)]))
-        return Access::kMsgDenied;
-    QString msg = accao == Accao::Adicionar ? QString() : recusaSeleccao(seleccionada(), accao);
-    if (msg.isEmpty())
-        msg = recusaCorreccao(companyDb(), m_empregado, m_data, accao);
-    return msg;
+    return Ui::Rights::allowed(objectName(), botoes[static_cast<int>(accao)]);
+}
+
+std::optional<Refusal> FrmMovHorarioPropriedadesDia::recusa(Processing::Accao accao) const
+{
+    if (!permitido(accao))
+        return Refusal{QString(), Access::kMsgDenied};
+    return Processing::recusaMarcacaoDia(companyDb(), correccao(), accao);
+}
+
+Processing::DiaCorrigido FrmMovHorarioPropriedadesDia::correccao() const
+{
+    return {m_empregado, m_data, m_horario ? m_horario->Horario.FindData(m_data) : nullptr,
+            seleccionada(), m_reenquadra->isChecked(), windowTitle()};
 }
 
 bool FrmMovHorarioPropriedadesDia::podeFazer(Processing::Accao accao)
 {
     try {
-        const QString msg = recusa(accao);
-        mostraRecusa(msg);
-        return msg.isEmpty();
+        const std::optional<Refusal> r = recusa(accao);
+        mostraRecusa(r ? r->text : QString());
+        return !r;
     } catch (const DbError &e) {
         mostraErro(e);
         return false;
@@ -219,28 +226,40 @@ void FrmMovHorarioPropriedadesDia::mostraRecusa(const QString &msg)
                               msg == Access::kMsgDenied ? QString() : Processing::kTituloRecusa);
 }
 
-QString FrmMovHorarioPropriedadesDia::eliminar(bool confirmar)
+template<typename Escreve>
+QString FrmMovHorarioPropriedadesDia::corrige(Processing::Accao accao, Escreve escreve)
 {
-    using namespace Processing;
+    if (!permitido(accao))
+        return Access::kMsgDenied;
     try {
-        if (const QString msg = recusa(Accao::Eliminar); !msg.isEmpty())
-            return msg;
-        if (confirmar
-            && mainMod().showAlert(QStringLiteral("Pretende Eliminar a Marcação Seleccionada?"),
-                                   {QStringLiteral("Sim"), QStringLiteral("Não")})
-                   != 1)
-            return {};
-        const CMovsPonto *m = seleccionada();
-        const QString hora = m->Hora;
-        eliminaMarcacao(companyDb(), m->NumRegisto);
-        EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccEliminar,
-                        QStringLiteral("Empregado: %1 Data: %2 Hora: %3").arg(m_empregado, m_data, hora),
-                        windowTitle(), m_data);
-        depoisDeMudar();
+        const Processing::ResultadoCorreccao r = escreve(correccao());
+        if (r.recusa)
+            return r.recusa->text;
+        if (r.recarregar)
+            carrega();
     } catch (const DbError &e) {
         mostraErro(e);
     }
     return {};
+}
+
+QString FrmMovHorarioPropriedadesDia::eliminar(bool confirmar)
+{
+    try {
+        if (const std::optional<Refusal> r = recusa(Processing::Accao::Eliminar))
+            return r->text;
+    } catch (const DbError &e) {
+        mostraErro(e);
+        return {};
+    }
+    if (confirmar
+        && mainMod().showAlert(QStringLiteral("Pretende Eliminar a Marcação Seleccionada?"),
+                               {QStringLiteral("Sim"), QStringLiteral("Não")})
+               != 1)
+        return {};
+    return corrige(Processing::Accao::Eliminar, [&](const Processing::DiaCorrigido &dia) {
+        return Processing::eliminaMarcacaoDia(companyDb(), dia);
+    });
 }
 
 void FrmMovHorarioPropriedadesDia::setReenquadra(bool ligado)
@@ -248,58 +267,20 @@ void FrmMovHorarioPropriedadesDia::setReenquadra(bool ligado)
     m_reenquadra->setChecked(ligado);
 }
 
-void FrmMovHorarioPropriedadesDia::depoisDeMudar()
-{
-    if (m_reenquadra->isChecked())
-        if (CHorarioData *d = m_horario->Horario.FindData(m_data))
-            d->ReenquadraMarcacoes(companyDb(), m_empregado);
-    carrega();
-}
-
 QString FrmMovHorarioPropriedadesDia::adicionar(const QString &hora, const QString &entraSai,
                                                 const QString &descricao)
 {
-    using namespace Processing;
-    try {
-        QString msg = recusa(Accao::Adicionar);
-        if (msg.isEmpty())
-            msg = recusaHora(hora);
-        if (!msg.isEmpty())
-            return msg;
-        adicionaMarcacao(companyDb(), m_empregado, m_data, horaValida(hora), entraSai, descricao);
-        EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccNovo,
-                        QStringLiteral("Empregado: %1 Data: %2 Hora: %3 %4")
-                            .arg(m_empregado, m_data, horaValida(hora), entraSai),
-                        windowTitle(), m_data);
-        depoisDeMudar();
-    } catch (const DbError &e) {
-        mostraErro(e);
-    }
-    return {};
+    return corrige(Processing::Accao::Adicionar, [&](const Processing::DiaCorrigido &dia) {
+        return Processing::adicionaMarcacaoDia(companyDb(), dia, hora, entraSai, descricao);
+    });
 }
 
 QString FrmMovHorarioPropriedadesDia::alterar(const QString &hora, const QString &entraSai,
                                               const QString &descricao)
 {
-    using namespace Processing;
-    const CMovsPonto *m = seleccionada();
-    try {
-        QString msg = recusa(Accao::Alterar);
-        if (msg.isEmpty())
-            msg = recusaHora(hora);
-        if (!msg.isEmpty())
-            return msg;
-        const QString antes = m->Hora;
-        alteraMarcacao(companyDb(), m->NumRegisto, horaValida(hora), entraSai, descricao);
-        EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccAlterar,
-                        QStringLiteral("Empregado: %1 Data: %2 Hora: %3 -> %4 %5")
-                            .arg(m_empregado, m_data, antes, horaValida(hora), entraSai),
-                        windowTitle(), m_data);
-        depoisDeMudar();
-    } catch (const DbError &e) {
-        mostraErro(e);
-    }
-    return {};
+    return corrige(Processing::Accao::Alterar, [&](const Processing::DiaCorrigido &dia) {
+        return Processing::alteraMarcacaoDia(companyDb(), dia, hora, entraSai, descricao);
+    });
 }
 
 bool FrmMovHorarioPropriedadesDia::editaMarcacao(const QString &titulo, QString &hora,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/chorarioempregado.h"
+#include "processing/corrections.h"
 #include "processing/processingday.h"
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -31,14 +33,20 @@ public:
 
 private:
     const CMovsPonto *seleccionada() const;
+    // The login's right to the action's button.
+    bool permitido(Processing::Accao accao) const;
     // Why the action may not go ahead now (the login's right, the punch selected, the day, the
-    // employee); empty when it may. Throws DbError.
-    QString recusa(Processing::Accao accao) const;
+    // employee); nothing when it may. Throws DbError.
+    std::optional<Refusal> recusa(Processing::Accao accao) const;
+    // The day, the row selected and the re-assignment choice, as a correction takes them.
+    Processing::DiaCorrigido correccao() const;
     // The refusal shown; true when there is none.
     bool podeFazer(Processing::Accao accao);
     static void mostraRecusa(const QString &msg);
-    // After a change: the day's punches re-assigned when asked, then the day computed again.
-    void depoisDeMudar();
+    // Runs a correction when the login has the right: the refusal it came to (empty when
+    // written, and the day then loaded again). A database failure is shown.
+    template<typename Escreve>
+    QString corrige(Processing::Accao accao, Escreve escreve);
     // The punch editor (time, direction, description); false when cancelled.
     bool editaMarcacao(const QString &titulo, QString &hora, QString &entraSai, QString &descricao);
 
