@@ -100,8 +100,8 @@ int process(const Cli::Invocation &inv, QTextStream &out, QTextStream &err)
     if (inv.has(QStringLiteral("write"))) {
         const Resultado r = absences ? gravaFaltas(db, faltas, pedido.Ano, month)
                                      : gravaHorasExtra(db, horas, pedido.Ano, month);
-        if (!r.ok) {
-            err << r.mensagem << "\n";
+        if (r.refusal) {
+            err << r.refusal->text << "\n";
             return Cli::Refused;
         }
     }

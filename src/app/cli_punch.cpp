@@ -55,7 +55,7 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
     };
     const Admission admission = service.admit(employee, pin);
     if (!admission.admitted)
-        return refuse(err, admission.message.isEmpty() ? Msg::PinInvalido : admission.message);
+        return refuse(err, admission.refusal ? admission.refusal->text : Msg::PinInvalido);
     const EmpregadoPonto &e = admission.empregado;
 
     PunchRequest request;

@@ -10,7 +10,7 @@ namespace Zv::Cli {
 namespace {
 
 // The refusal for the login running the command, as the user screens decide it.
-QString refusalFor(CSql &sql, Users::Action action, const QString &target = {})
+std::optional<Refusal> refusalFor(CSql &sql, Users::Action action, const QString &target = {})
 {
     const QString login = sql.engine().authenticate(sql.credentials());
     const bool serverAdmin = sql.engine().isSysAdmin(sql.credentials());
@@ -35,8 +35,8 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     CSql &sql = *mainMod().sql;
     const QString action = invocation.words.value(0);
-    const auto refuse = [&](const QString &text) {
-        err << text << "\n";
+    const auto refuse = [&](const Refusal &refusal) {
+        err << refusal.text << "\n";
         return Refused;
     };
     if (action == QLatin1String("list") && invocation.words.size() == 1) {
@@ -51,8 +51,8 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
     if (action == QLatin1String("create") && invocation.words.size() == 2
         && !(invocation.has(QStringLiteral("all")) && invocation.has(QStringLiteral("companies")))) {
         Databases::ensureConfigDatabase(sql);
-        if (const QString refused = refusalFor(sql, Users::Action::Add); !refused.isEmpty())
-            return refuse(refused);
+        if (const auto refused = refusalFor(sql, Users::Action::Add))
+            return refuse(*refused);
         Users::User user;
         user.login = invocation.words.at(1);
         user.admin = invocation.has(QStringLiteral("admin"));
@@ -60,18 +60,18 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
         if (!user.allDatabases)
             user.companies = invocation.option(QStringLiteral("companies")).split(QLatin1Char(','), Qt::SkipEmptyParts);
         const auto [password, confirmation] = newPassword(err);
-        if (const QString refused = Users::save(sql, user, true, password, confirmation); !refused.isEmpty())
-            return refuse(refused);
+        if (const auto refused = Users::save(sql, user, true, password, confirmation))
+            return refuse(*refused);
         out << user.login << "\n";
         return Done;
     }
     if (action == QLatin1String("delete") && invocation.words.size() == 2) {
         Databases::ensureConfigDatabase(sql);
         const QString login = invocation.words.at(1);
-        if (const QString refused = refusalFor(sql, Users::Action::Delete, login); !refused.isEmpty())
-            return refuse(refused);
-        if (const QString failed = Users::remove(sql, login); !failed.isEmpty())
-            return refuse(failed);
+        if (const auto refused = refusalFor(sql, Users::Action::Delete, login))
+            return refuse(*refused);
+        if (const auto failed = Users::remove(sql, login))
+            return refuse(*failed);
         return Done;
     }
     return usage(QStringLiteral("user"), err);

@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
 
     if (command.mode == CommandLine::Mode::Clock) {
         if (const auto refusal = startClock(command)) {
-            state.showMessage(MessageKind::Critical, *refusal);
+            state.showMessage(refusal->kind, refusal->text, refusal->title);
             state.sql.reset();
             return 1;
         }

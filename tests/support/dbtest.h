@@ -1,11 +1,13 @@
 #pragma once
 
-#include "session/mainmod.h"
+#include "base/refusal.h"
 #include "db/csql.h"
+#include "session/mainmod.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace ZvTest {
 
@@ -33,6 +35,12 @@ private:
     QString m_server;
     Zv::Credentials m_admin;
 };
+
+// A refusal's text, empty when there is none: how the tests compare a refusal with its words.
+inline QString refusalText(const std::optional<Zv::Refusal> &refusal)
+{
+    return refusal ? refusal->text : QString();
+}
 
 std::string engineName(const ::testing::TestParamInfo<Zv::Engine> &info);
 

@@ -15,6 +15,12 @@ struct Refusal
     QString text;
     MessageKind kind = MessageKind::Warning;
 
+    // A refusal the user must not miss: a failure that ends the action (critical).
+    static Refusal critical(const QString &text, const QString &title = {})
+    {
+        return {title, text, MessageKind::Critical};
+    }
+
     bool operator==(const Refusal &) const = default;
 };
 

@@ -467,6 +467,11 @@ namespace Zv::Upgrade {
 
 namespace {
 
+Notice notice(MessageKind kind, const QString &title, const QString &text)
+{
+    return {title, text, kind};
+}
+
 const QString kContactAdmin = QStringLiteral("Contacte o Administrador do Sistema antes de Operar.");
 
 // The catalog's unique indexes of a company database that are not there, as "Table.Index".
@@ -493,10 +498,11 @@ QStringList missingUniqueIndexes(const QSqlDatabase &db, const SqlDialect &diale
 
 Notice skippedNotice(const QString &name)
 {
-    return {MessageKind::Warning, QString(),
-            QStringLiteral("Não pode Actualizar a Empresa %1 porque têm o aplicativo desactualizado!\n"
-                           "Saia por favor e actualize o programa!")
-                .arg(name)};
+    return notice(
+        MessageKind::Warning, QString(),
+        QStringLiteral("Não pode Actualizar a Empresa %1 porque têm o aplicativo desactualizado!\n"
+                       "Saia por favor e actualize o programa!")
+            .arg(name));
 }
 
 void upgradeOne(CSql &sql, const QString &database, const QString &name, Report &report)
@@ -507,7 +513,7 @@ void upgradeOne(CSql &sql, const QString &database, const QString &name, Report 
         else
             ++report.upgraded;
     } catch (const DbError &error) {
-        report.notices << Notice{MessageKind::Critical, name, error.message()};
+        report.notices << notice(MessageKind::Critical, name, error.message());
     }
 }
 
@@ -524,32 +530,34 @@ VersionCheck checkCompanyVersion(CSql &sql, const QString &database, bool sysAdm
         if (check.missingIndexes.isEmpty())
             return check;
         check.state = VersionState::IndexesMissing;
-        check.notices << Notice{MessageKind::Warning, QString(),
-                                QStringLiteral("A Base de Dados Não Tem Todos os Índices Únicos (%1)!\n"
-                                               "A Actualização da Base de Dados Repõe-nos.")
-                                    .arg(check.missingIndexes.join(QStringLiteral(", ")))};
+        check.notices << notice(
+            MessageKind::Warning, QString(),
+            QStringLiteral("A Base de Dados Não Tem Todos os Índices Únicos (%1)!\n"
+                           "A Actualização da Base de Dados Repõe-nos.")
+                .arg(check.missingIndexes.join(QStringLiteral(", "))));
         if (!sysAdmin)
-            check.notices << Notice{MessageKind::Warning, QString(), kContactAdmin};
+            check.notices << notice(MessageKind::Warning, QString(), kContactAdmin);
         return check;
     }
     if (program > check.databaseVersion) {
         check.state = VersionState::DatabaseOlder;
-        check.notices << Notice{MessageKind::Warning, QString(),
+        check.notices << notice(MessageKind::Warning, QString(),
                                 QStringLiteral("A Versão do Aplicativo Requer que seja efectuada a "
-                                               "Actualização de Base de Dados!")};
+                                               "Actualização de Base de Dados!"));
         if (sysAdmin)
-            check.notices << Notice{MessageKind::Information, QStringLiteral("Informação:"),
-                                    QStringLiteral("Recomendamos que Actualize Todas as Bases de Dados:\n"
-                                                   "Na Selecção de Empresas, Execute Utilitários -> "
-                                                   "Actualizar Todas as Empresas.")};
+            check.notices << notice(
+                MessageKind::Information, QStringLiteral("Informação:"),
+                QStringLiteral("Recomendamos que Actualize Todas as Bases de Dados:\n"
+                               "Na Selecção de Empresas, Execute Utilitários -> "
+                               "Actualizar Todas as Empresas."));
         else
-            check.notices << Notice{MessageKind::Warning, QString(), kContactAdmin};
+            check.notices << notice(MessageKind::Warning, QString(), kContactAdmin);
         return check;
     }
     check.state = VersionState::DatabaseNewer;
-    check.notices << Notice{MessageKind::Critical, QString(),
+    check.notices << notice(MessageKind::Critical, QString(),
                             QStringLiteral("A Versão do Aplicativo Encontra-se Desactualizada!\n"
-                                           "Contacte o Administrador do Sistema!")};
+                                           "Contacte o Administrador do Sistema!"));
     return check;
 }
 
@@ -557,7 +565,7 @@ Report upgradeCompany(CSql &sql, const Company &company)
 {
     Report report;
     upgradeOne(sql, companyDatabaseName(company.code), company.name, report);
-    report.notices << Notice{MessageKind::Information, QString(), kDone};
+    report.notices << notice(MessageKind::Information, QString(), kDone);
     return report;
 }
 
@@ -574,7 +582,7 @@ Report upgradeAll(CSql &sql, const QList<Company> &companies, const Progress &pr
             return report;
         upgradeOne(sql, companyDatabaseName(company.code), company.name, report);
     }
-    report.notices << Notice{MessageKind::Information, QString(), kDone};
+    report.notices << notice(MessageKind::Information, QString(), kDone);
     return report;
 }
 

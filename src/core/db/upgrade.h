@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/messagekind.h"
+#include "base/refusal.h"
 
 #include <QList>
 #include <QString>
@@ -15,13 +15,8 @@ class CSql;
 // database itself is Databases::upgrade.
 namespace Upgrade {
 
-// A message for the user, shown in order.
-struct Notice
-{
-    MessageKind kind = MessageKind::Information;
-    QString title;
-    QString text;
-};
+// A message for the user, shown in order: a refusal's title, text and kind.
+using Notice = Refusal;
 
 // Asked before any upgrade from the company list.
 inline const QString kOthersMustStop = QStringLiteral(

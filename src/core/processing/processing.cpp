@@ -896,29 +896,36 @@ Resultado eliminaHorasExtra(const QSqlDatabase &db, std::vector<LinhaHorasExtra>
                    QStringLiteral("Não Seleccionou Horas Extra para Eliminar!"));
 }
 
-QString validaEdicaoFalta(const LinhaFalta &original, const LinhaFalta &editada)
+std::optional<Refusal> validaEdicaoFalta(const LinhaFalta &original, const LinhaFalta &editada)
 {
     const bool comHoras = !original.HoraIni.isEmpty() || !original.HoraFim.isEmpty();
     if (editada.DataIni.trimmed().isEmpty())
-        return QStringLiteral("Não Pode Continuar Sem Indicar a Data Inicial!");
+        return Refusal{QString(), QStringLiteral("Não Pode Continuar Sem Indicar a Data Inicial!")};
     if (editada.DataFim.trimmed().isEmpty())
-        return QStringLiteral("Não Pode Continuar Sem Indicar a Data Final!");
+        return Refusal{QString(), QStringLiteral("Não Pode Continuar Sem Indicar a Data Final!")};
     if (comHoras && editada.HoraIni.trimmed().isEmpty())
-        return QStringLiteral("Não pode continuar sem Indicar a Hora Inicial!");
+        return Refusal{QString(), QStringLiteral("Não pode continuar sem Indicar a Hora Inicial!")};
     if (comHoras && editada.HoraFim.trimmed().isEmpty())
-        return QStringLiteral("Não pode continuar sem Indicar a Hora Final!");
+        return Refusal{QString(), QStringLiteral("Não pode continuar sem Indicar a Hora Final!")};
     if (editada.DataFim < editada.DataIni)
-        return QStringLiteral("A Data Final não pode ser Anterior à Data Inicial!");
+        return Refusal{QString(),
+                       QStringLiteral("A Data Final não pode ser Anterior à Data Inicial!")};
     // A proposal of one day (or one stretch) stays on its dates; a longer one may only shrink.
     if (original.DataIni == original.DataFim
         && (editada.DataIni != original.DataIni || editada.DataFim != original.DataFim))
-        return QStringLiteral("Não Pode Alterar as Datas para Datas Diferentes do Originalmente "
-                              "Proposto!");
+        return Refusal{
+            QString(),
+            QStringLiteral("Não Pode Alterar as Datas para Datas Diferentes do Originalmente "
+                           "Proposto!")};
     if (editada.DataIni < original.DataIni)
-        return QStringLiteral("A Data Inicial não pode ser menor do que o Originalmente proposto!");
+        return Refusal{
+            QString(),
+            QStringLiteral("A Data Inicial não pode ser menor do que o Originalmente proposto!")};
     if (editada.DataFim > original.DataFim)
-        return QStringLiteral("A Data Final não pode ser maior do que o Originalmente proposto!");
-    return {};
+        return Refusal{
+            QString(),
+            QStringLiteral("A Data Final não pode ser maior do que o Originalmente proposto!")};
+    return std::nullopt;
 }
 
 } // namespace Zv::Processing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "engine/chorarioempregado.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Zv {
@@ -136,18 +138,15 @@ std::vector<LinhaHorasExtra> registosHorasExtra(const QSqlDatabase &db,
                                                 const QStringList &empregados,
                                                 const Pedido &pedido);
 
-// Outcome of a grid's write or deletion. ok false: a refusal, shown with titulo and mensagem.
+// Outcome of a grid's write or deletion: the counts, or the refusal to show (nothing was done).
 struct Resultado
 {
-    bool ok = true;
-    QString titulo, mensagem;
+    std::optional<Refusal> refusal;
     int gravados = 0, eliminados = 0, ignorados = 0;
     static Resultado recusa(const QString &mensagem, const QString &titulo = {})
     {
         Resultado r;
-        r.ok = false;
-        r.mensagem = mensagem;
-        r.titulo = titulo;
+        r.refusal = Refusal{titulo, mensagem};
         return r;
     }
 };
@@ -162,9 +161,9 @@ Resultado gravaHorasExtra(const QSqlDatabase &db, std::vector<LinhaHorasExtra> &
 Resultado eliminaFaltas(const QSqlDatabase &db, std::vector<LinhaFalta> &linhas);
 Resultado eliminaHorasExtra(const QSqlDatabase &db, std::vector<LinhaHorasExtra> &linhas);
 
-// The checks of an edited proposal against what was proposed, in the screen's order; empty
+// The checks of an edited proposal against what was proposed, in the screen's order; nullopt
 // when the edit is accepted.
-QString validaEdicaoFalta(const LinhaFalta &original, const LinhaFalta &editada);
+std::optional<Refusal> validaEdicaoFalta(const LinhaFalta &original, const LinhaFalta &editada);
 
 } // namespace Processing
 } // namespace Zv

@@ -236,13 +236,13 @@ std::vector<Inconsistencia> inconsistencias(const CHorarioEmpregado &e, const QD
     return result;
 }
 
-QString validaDatasInconsistencias(const QString &dataIni, const QString &dataFim)
+std::optional<Refusal> validaDatasInconsistencias(const QString &dataIni, const QString &dataFim)
 {
     if (dataIni.trimmed().isEmpty())
-        return QStringLiteral("Não Pode Carregar Sem Indicar a Data Inicial!");
+        return Refusal{QString(), QStringLiteral("Não Pode Carregar Sem Indicar a Data Inicial!")};
     if (dataFim.trimmed().isEmpty())
-        return QStringLiteral("Não Pode Carregar Sem Indicar a Data Final!");
-    return {};
+        return Refusal{QString(), QStringLiteral("Não Pode Carregar Sem Indicar a Data Final!")};
+    return std::nullopt;
 }
 
 namespace {
@@ -344,15 +344,15 @@ std::vector<Inconsistencia> carregaInconsistencias(CSql &sql, const QString &dat
     return result;
 }
 
-QString justifica(const QSqlDatabase &db, const Inconsistencia &linha)
+std::optional<Refusal> justifica(const QSqlDatabase &db, const Inconsistencia &linha)
 {
     // Time missed (a period, a late entry, an early exit, a day) is what can be justified.
     if (linha.Tipo < 1 || linha.Tipo > 4)
-        return QStringLiteral("Só Pode Justificar Faltas!");
+        return Refusal{QString(), QStringLiteral("Só Pode Justificar Faltas!")};
     Sql::exec(db, QStringLiteral("INSERT INTO HistInconsiste (Empregado, Data, Hora, Tipo, GUID) "
                                  "VALUES (?, ?, ?, ?, ?)"),
               {linha.Empregado, linha.Data, linha.Hora, linha.Tipo, EDiv::GetGUID()});
-    return {};
+    return std::nullopt;
 }
 
 void retiraJustificacao(const QSqlDatabase &db, const Inconsistencia &linha)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "engine/chorarioempregado.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -75,7 +77,7 @@ struct FiltroEmpregados
 {
     QString Estabelecimento, Departamento, Seccao, Empregado;
 };
-QString validaDatasInconsistencias(const QString &dataIni, const QString &dataFim);
+std::optional<Refusal> validaDatasInconsistencias(const QString &dataIni, const QString &dataFim);
 std::vector<Inconsistencia> carregaInconsistencias(const QSqlDatabase &db,
                                                    const FiltroEmpregados &filtro,
                                                    const QString &dataIni,
@@ -89,7 +91,7 @@ std::vector<Inconsistencia> carregaInconsistencias(CSql &sql, const QString &dat
                                                    const QString &dataFim,
                                                    bool comJustificadas = false);
 // Justifying remembers the line; only absences may be justified ("Só Pode Justificar Faltas!").
-QString justifica(const QSqlDatabase &db, const Inconsistencia &linha);
+std::optional<Refusal> justifica(const QSqlDatabase &db, const Inconsistencia &linha);
 void retiraJustificacao(const QSqlDatabase &db, const Inconsistencia &linha);
 
 // Re-assigning the punches of the filter's employees over a range of dates: to the periods of

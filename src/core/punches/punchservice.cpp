@@ -408,7 +408,7 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
                      PunchFacts::lastDirection(codigo, a.instant.toString(kDateFormat), a.instant)});
     const std::optional<EmpregadoPonto> found = employeeFrom(read);
     if (!found) {
-        a.message = Msg::Inexistente;
+        a.refusal = Refusal{QString(), Msg::Inexistente};
         return a;
     }
     a.empregado = *found;
@@ -418,16 +418,16 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
         for (const QString &pc : e.ListaPcs.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             listed = listed || pc.trimmed().compare(m_workstation, Qt::CaseInsensitive) == 0;
         if (!listed) {
-            a.message = Msg::TerminalRecusado;
+            a.refusal = Refusal{QString(), Msg::TerminalRecusado};
             return a;
         }
     }
     if (e.Bloqueado != 0) {
-        a.message = Msg::Bloqueado;
+        a.refusal = Refusal{QString(), Msg::Bloqueado};
         return a;
     }
     if (e.TipoHorario.isEmpty()) {
-        a.message = Msg::SemHorario;
+        a.refusal = Refusal{QString(), Msg::SemHorario};
         return a;
     }
     bool asked = false;
@@ -437,7 +437,7 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
         if (!AskPin(connection, e.Codigo, askPin, &wrong)) {
             // Three wrong PINs are a refusal to show; a cancelled dialog ends quietly.
             if (wrong)
-                a.message = Msg::PinInvalido;
+                a.refusal = Refusal{QString(), Msg::PinInvalido};
             return a;
         }
     }
@@ -446,7 +446,7 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
         // Without a reader the fingerprint is waived unless it is obligatory.
         const std::optional<bool> matched = fingerprint ? fingerprint(e) : std::nullopt;
         if ((matched && !*matched) || (!matched && e.FPObrig != 0)) {
-            a.message = Msg::ImpressaoNaoValidada;
+            a.refusal = Refusal{QString(), Msg::ImpressaoNaoValidada};
             return a;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/attendancecodes.h"
+#include "base/refusal.h"
 #include "db/procedures_punch.h"
 
 #include <QDateTime>
@@ -119,7 +120,7 @@ using FingerprintCheck = std::function<std::optional<bool>(const EmpregadoPonto 
 struct Admission
 {
     bool admitted = false;
-    QString message; // the refusal (empty when the PIN dialog was cancelled)
+    std::optional<Refusal> refusal; // why not admitted (nothing when the PIN dialog was cancelled)
     EmpregadoPonto empregado;
     QDateTime instant;  // server time at admission
     QString entraSai;   // proposed direction

@@ -46,11 +46,12 @@ QStringList receiptFieldCatalogue()
             QStringLiteral("Observações Registo")};
 }
 
-QString receiptFieldRefusal(const ReceiptField &field)
+std::optional<Refusal> receiptFieldRefusal(const ReceiptField &field)
 {
     if (field.CampoKey == 0 && field.CampoDesc.trimmed().isEmpty())
-        return QStringLiteral("Não Poder Continuar Sem Indicar o Texto a Imprimir!");
-    return {};
+        return Refusal{QStringLiteral("Atenção:"),
+                       QStringLiteral("Não Poder Continuar Sem Indicar o Texto a Imprimir!")};
+    return std::nullopt;
 }
 
 QList<ReceiptField> parseReceiptLayout(const QString &campos)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "print/reportdocument.h"
 
 #include <QList>
 #include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 namespace Zv::Clock {
 
@@ -25,7 +27,7 @@ struct ReceiptField
 // The field chooser's labels, by field number.
 QStringList receiptFieldCatalogue();
 // Why a field cannot be kept (a free text without text), or nothing.
-QString receiptFieldRefusal(const ReceiptField &field);
+std::optional<Refusal> receiptFieldRefusal(const ReceiptField &field);
 
 QList<ReceiptField> parseReceiptLayout(const QString &campos);
 QString serializeReceiptLayout(const QList<ReceiptField> &fields);

@@ -37,8 +37,7 @@ QVariantMap columnsOf(const ExceptionRecord &e)
             {QStringLiteral("Observacoes2"), e.observacoes2}};
 }
 
-std::optional<Tables::Refusal> duplicate(const QSqlDatabase &db, const ExceptionRecord &e,
-                                         qint64 own)
+std::optional<Refusal> duplicate(const QSqlDatabase &db, const ExceptionRecord &e, qint64 own)
 {
     const qint64 count =
         Sql::scalar(db,
@@ -134,10 +133,10 @@ QVector<Tables::ListRow> exceptionList(const QSqlDatabase &db, const SqlDialect 
     return rows;
 }
 
-std::optional<Tables::Refusal> checkException(const ExceptionRecord &e)
+std::optional<Refusal> checkException(const ExceptionRecord &e)
 {
     auto refuse = [](const char *text) {
-        return std::optional<Tables::Refusal>(Tables::Refusal{kAtencao, QString::fromUtf8(text)});
+        return std::optional<Refusal>(Refusal{kAtencao, QString::fromUtf8(text)});
     };
     if (e.data.trimmed().isEmpty())
         return refuse("Não Pode Continuar Sem Indicar a Data!");
@@ -179,7 +178,7 @@ Tables::SaveResult saveException(const QSqlDatabase &db, ExceptionRecord excepti
         request.values.insert(QStringLiteral("Documento"), QVariant(QMetaType::fromType<QByteArray>()));
         request.values.insert(QStringLiteral("DocName"), QString());
     }
-    request.duplicateCheck = [](const QSqlDatabase &) { return std::optional<Tables::Refusal>(); };
+    request.duplicateCheck = [](const QSqlDatabase &) { return std::optional<Refusal>(); };
     request.extraCheck = [exception, numRegisto](const QSqlDatabase &db) {
         return duplicate(db, exception, numRegisto);
     };

@@ -41,7 +41,7 @@ QVector<Tables::ListRow> exceptionList(const QSqlDatabase &db, const SqlDialect 
 
 // The first refusal of the editor's checks, in their order (an empty end date is first taken as
 // the start date by the caller).
-std::optional<Tables::Refusal> checkException(const ExceptionRecord &exception);
+std::optional<Refusal> checkException(const ExceptionRecord &exception);
 
 // Checks, then saves in one transaction (same dates, times and group as another row: "Registo
 // Já Existente!"); the document is stored, replaced or removed with the row. Logged. Throws

@@ -83,8 +83,8 @@ bool validHolidayDate(const Holiday &holiday)
     return QDate::isValid(holiday.ano == 0 ? 2000 : holiday.ano, holiday.mes, holiday.dia);
 }
 
-std::optional<Tables::Refusal> holidayCovered(const QSqlDatabase &db, const Holiday &h,
-                                              qint64 ownNumRegisto)
+std::optional<Refusal> holidayCovered(const QSqlDatabase &db, const Holiday &h,
+                                      qint64 ownNumRegisto)
 {
     const qint64 count =
         Sql::scalar(db,
@@ -121,7 +121,7 @@ Tables::SaveResult saveHoliday(const QSqlDatabase &db, const Holiday &holiday, T
     request.extraCheck = [checked, numRegisto](const QSqlDatabase &db) {
         return holidayCovered(db, checked, numRegisto);
     };
-    request.duplicateCheck = [](const QSqlDatabase &) { return std::optional<Tables::Refusal>(); };
+    request.duplicateCheck = [](const QSqlDatabase &) { return std::optional<Refusal>(); };
     request.logCaption = kHolidayCaption + Tables::titleSuffix(mode);
     request.logContent = QStringLiteral("%1-%2-%3 - %4")
                              .arg(holiday.dia, 2, 10, QLatin1Char('0'))

@@ -39,12 +39,13 @@ Holiday holidayFromRecord(const QVariantMap &record);
 
 // A day and month that exist (29 February in any year for year 0, or in a leap year).
 bool validHolidayDate(const Holiday &holiday);
-inline const Tables::Refusal kInvalidHolidayDate{QStringLiteral("Atenção:"), QStringLiteral("Data Inválida!")};
+inline const Refusal kInvalidHolidayDate{QStringLiteral("Atenção:"),
+                                         QStringLiteral("Data Inválida!")};
 
 // "Registo Já Existente!" when another row already covers the holiday: same day and month, its
 // year 0 or the same, its district empty or the same, its municipality empty or the same.
-std::optional<Tables::Refusal> holidayCovered(const QSqlDatabase &db, const Holiday &holiday,
-                                              qint64 ownNumRegisto);
+std::optional<Refusal> holidayCovered(const QSqlDatabase &db, const Holiday &holiday,
+                                      qint64 ownNumRegisto);
 
 // Saves in one transaction with the covering check (and the deleted-meanwhile check of a
 // change); logged. The description question belongs to the caller. Throws DbError.

@@ -11,8 +11,6 @@
 
 namespace Zv::Schedules {
 
-using Tables::Refusal;
-
 // One period of a schedule type: weekly (its weekday) or an exception (its weekday within a date
 // range). Times "hh:mm"; an end before the start ends on the next day.
 struct Period

@@ -41,9 +41,8 @@ QString loginRefusal(const DbError &error)
 
 } // namespace
 
-
-LoginResult logIn(const QString &server, const QString &login, const QString &password,
-                  bool integrated)
+std::optional<Refusal> logIn(const QString &server, const QString &login, const QString &password,
+                             bool integrated)
 {
     MainMod &state = mainMod();
     try {
@@ -51,31 +50,33 @@ LoginResult logIn(const QString &server, const QString &login, const QString &pa
         state.loginName = state.sql->engine().authenticate(state.credentials());
     } catch (const DbError &error) {
         state.setLastError(error.number(), error.description());
-        return {false, {}, loginRefusal(error)};
+        return Refusal::critical(loginRefusal(error));
     }
     // Shown and stored without any password the text may carry.
     state.server = state.sql->url().display();
     if (state.loginName.trimmed().isEmpty())
-        return {false, QStringLiteral("Contacte o Administrador do Sistema:"),
-                QStringLiteral("Não Foi Possível Determinar as Permissões do Utilizador!")};
+        return Refusal::critical(
+            QStringLiteral("Não Foi Possível Determinar as Permissões do Utilizador!"),
+            QStringLiteral("Contacte o Administrador do Sistema:"));
 
     try {
         state.sysAdmin = state.sql->engine().isSysAdmin(state.credentials());
         state.generation = state.sql->engine().versionText(state.credentials());
     } catch (const DbError &error) {
-        return {false, {}, error.message()};
+        return Refusal::critical(error.message());
     }
     if (!state.sql->CheckDatabase(kConfigDatabase)) {
         try {
             Databases::ensureConfigDatabase(*state.sql);
         } catch (const DbError &error) {
-            return {false, {}, QStringLiteral("Não foi possível Criar a Nova Empresa!\n") + error.message()};
+            return Refusal::critical(QStringLiteral("Não foi possível Criar a Nova Empresa!\n") +
+                                     error.message());
         }
     }
     if (!openConfigConnection())
-        return {false, {},
-                QStringLiteral("Não Foi Possível Estabelecer a Ligação à Base de Dados!\n")
-                    + state.lastErrorMessage()};
+        return Refusal::critical(
+            QStringLiteral("Não Foi Possível Estabelecer a Ligação à Base de Dados!\n") +
+            state.lastErrorMessage());
 
     AppSettings::setValue(SettingKeys::Servers, QStringLiteral("Name"), state.server);
     AppSettings::setValue(SettingKeys::Servers, QStringLiteral("Login"), integrated ? QString() : login.trimmed());
@@ -88,7 +89,7 @@ LoginResult logIn(const QString &server, const QString &login, const QString &pa
         // A login without the right to write the list still reaches its companies.
         state.showMessage(MessageKind::Warning, error.message());
     }
-    return {true, {}, {}};
+    return std::nullopt;
 }
 
 } // namespace Zv

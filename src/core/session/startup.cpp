@@ -137,7 +137,7 @@ QString helpManualPath(const QString &programFolder, const QString &executableNa
         .filePath(executableName + QStringLiteral(".html"));
 }
 
-std::optional<QString> startClock(const CommandLine &command)
+std::optional<Refusal> startClock(const CommandLine &command)
 {
     MainMod &state = mainMod();
     state.clockMode = true;
@@ -163,10 +163,10 @@ std::optional<QString> startClock(const CommandLine &command)
         state.generation = state.sql->engine().versionText(state.credentials());
     } catch (const DbError &error) {
         state.setLastError(error.number(), error.description());
-        return error.message();
+        return Refusal::critical(error.message());
     }
     if (!openConfigConnection())
-        return state.lastErrorMessage();
+        return Refusal::critical(state.lastErrorMessage());
     try {
         if (const auto company = Companies::find(*state.sql, state.companyCode))
             state.companyName = company->name;
@@ -182,18 +182,18 @@ std::optional<QString> startClock(const CommandLine &command)
     if (!allowed) {
         state.sql->closeAll();
         state.setLastError(number, description);
-        return QStringLiteral("Acesso Negado à Aplicação!");
+        return Refusal::critical(QStringLiteral("Acesso Negado à Aplicação!"));
     }
     // The login's right to the program in this company.
     try {
         if (!EDiv::AccCheckUtilizApp(*state.sql, Access::sessionSubject(), state.companyCode)) {
             state.sql->closeAll();
-            return QStringLiteral("Acesso Negado à Aplicação!");
+            return Refusal::critical(QStringLiteral("Acesso Negado à Aplicação!"));
         }
     } catch (const DbError &error) {
         state.sql->closeAll();
         state.setLastError(error.number(), error.description());
-        return error.message();
+        return Refusal::critical(error.message());
     }
     state.sql->closeAll();
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "session/commandline.h"
 
 #include <QPageSize>
@@ -88,8 +89,8 @@ QString helpManualPath(const QString &programFolder, const QString &executableNa
 // company and its database "zelvoranta" + code), connects and checks that the login may open
 // the configuration and the company database. An empty password field takes the password kept
 // enciphered in the user's settings (Relogio/Password), else the environment variable
-// ZELVORANTA_PASSWORD, so that it need not stand on a command line. Returns the message to show
+// ZELVORANTA_PASSWORD, so that it need not stand on a command line. Returns the refusal to show
 // (critical) and end the program with, or nothing when the clock may start.
-std::optional<QString> startClock(const CommandLine &command);
+std::optional<Refusal> startClock(const CommandLine &command);
 
 } // namespace Zv

@@ -17,7 +17,7 @@ ClosingQuestion stationClosingQuestion()
     return {};
 }
 
-std::optional<QString> refuseAdministratorLogin(CSql &sql, const Credentials &credentials)
+std::optional<Refusal> refuseAdministratorLogin(CSql &sql, const Credentials &credentials)
 {
     QString loginName;
     bool sysAdmin = false;
@@ -26,8 +26,8 @@ std::optional<QString> refuseAdministratorLogin(CSql &sql, const Credentials &cr
         sysAdmin = sql.engine().isSysAdmin(credentials);
     } catch (const DbError &error) {
         if (error.number() == DbErrors::LoginFailed)
-            return QStringLiteral("Login ou Password Incorrectos");
-        return error.message();
+            return Refusal::critical(QStringLiteral("Login ou Password Incorrectos"));
+        return Refusal::critical(error.message());
     }
     try {
         if (administratorFlag(sql, loginName, sysAdmin))
@@ -37,7 +37,7 @@ std::optional<QString> refuseAdministratorLogin(CSql &sql, const Credentials &cr
         if (sysAdmin)
             return std::nullopt;
     }
-    return kAcessoNegado;
+    return Refusal::critical(kAcessoNegado);
 }
 
 } // namespace Zv::Clock

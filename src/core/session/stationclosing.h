@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "db/dbengine.h"
 
 #include <QString>
@@ -26,8 +27,8 @@ inline const QString kAcessoNegado = QStringLiteral("Acesso Negado!");
 
 // The refusal of credentials typed at the administrator question: the login screen's refusal
 // for a wrong login or password, "Acesso Negado!" for a login that is not an administrator of
-// the program; nothing when they may close the station.
-std::optional<QString> refuseAdministratorLogin(CSql &sql, const Credentials &credentials);
+// the program (critical); nothing when they may close the station.
+std::optional<Refusal> refuseAdministratorLogin(CSql &sql, const Credentials &credentials);
 
 } // namespace Clock
 } // namespace Zv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "tables/tabledef.h"
 
 #include <QSqlDatabase>
@@ -10,14 +11,6 @@
 #include <optional>
 
 namespace Zv::Tables {
-
-// An expected refusal: the message box's title and text.
-struct Refusal
-{
-    QString title;
-    QString text;
-    bool operator==(const Refusal &) const = default;
-};
 
 // How a code field finds its table's rows (the table-search class of the screens).
 struct LookupDef

@@ -252,7 +252,7 @@ SaveResult save(const QSqlDatabase &db, const TableDef &def, const SaveRequest &
     return result;
 }
 
-std::optional<QString> usageMessage(const QSqlDatabase &db, const TableDef &def,
+std::optional<Refusal> usageMessage(const QSqlDatabase &db, const TableDef &def,
                                     const QVariantMap &record)
 {
     for (const UsageCheck &check : def.usage) {
@@ -273,8 +273,10 @@ std::optional<QString> usageMessage(const QSqlDatabase &db, const TableDef &def,
                         binds)
                 .toLongLong();
         if (count > 0)
-            return QStringLiteral("O Registo ") + record.value(def.codeColumn).toString()
-                   + QStringLiteral(" - ") + record.value(def.descColumn).toString() + check.message;
+            return Refusal{kCannotDelete,
+                           QStringLiteral("O Registo ") + record.value(def.codeColumn).toString() +
+                               QStringLiteral(" - ") + record.value(def.descColumn).toString() +
+                               check.message};
     }
     return std::nullopt;
 }
@@ -305,7 +307,7 @@ DeleteResult remove(const QSqlDatabase &db, const TableDef &def, const QVector<L
                 ++result.deleted; // another user was quicker
                 continue;
             }
-            if (const std::optional<QString> used = usageMessage(db, def, *record)) {
+            if (std::optional<Refusal> used = usageMessage(db, def, *record)) {
                 result.refusals << *used;
                 continue;
             }

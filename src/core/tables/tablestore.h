@@ -82,8 +82,9 @@ SaveResult save(const QSqlDatabase &db, const TableDef &def, const SaveRequest &
 std::optional<Refusal> missingCode(const TableDef &def, const QVariantMap &values);
 bool lacksDescription(const TableDef &def, const QVariantMap &values);
 
-// The message of the first usage check that finds the record in use. Throws DbError.
-std::optional<QString> usageMessage(const QSqlDatabase &db, const TableDef &def,
+// The refusal ("Não Pode Eliminar!") of the first usage check that finds the record in use.
+// Throws DbError.
+std::optional<Refusal> usageMessage(const QSqlDatabase &db, const TableDef &def,
                                     const QVariantMap &record);
 
 // "Pretende Eliminar o Registo 01 - Férias?" or "Pretende Eliminar os Registos Seleccionados?"
@@ -92,7 +93,7 @@ QString deleteQuestion(const TableDef &def, const QVector<ListRow> &rows);
 struct DeleteResult
 {
     int deleted = 0;
-    QStringList refusals; // one message per row kept, in list order
+    QList<Refusal> refusals; // one per row kept, in list order
 };
 // Deletes the rows that are free (each in its own transaction, logged) and explains the others.
 // A row already gone counts as deleted. Throws DbError.

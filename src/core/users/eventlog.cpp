@@ -73,32 +73,39 @@ QString applicationLogin()
     return identity().applicationLogin();
 }
 
-bool write(const QString &modulo, const QString &accao, const QString &conteudo,
-           const QString &formCaption, const QString &dataMov, const QString &hora,
-           const QString &codEmpresa)
+std::optional<Refusal> record(const QString &modulo, const QString &accao, const QString &conteudo,
+                              const QString &formCaption, const QString &dataMov,
+                              const QString &hora, const QString &codEmpresa)
 {
     Identity &state = identity();
-    if (!state.sql) {
-        presentation().showMessage(MessageKind::Critical, state.lastErrorMessage());
-        return false;
-    }
+    if (!state.sql)
+        return Refusal::critical(state.lastErrorMessage());
     QSqlDatabase db;
     int number = 0;
     QString description;
     if (!state.sql->CreateDBConnection(db, kConfigDatabase, 120, &number, &description)) {
         state.setLastError(number, description);
-        presentation().showMessage(MessageKind::Critical, state.lastErrorMessage());
-        return false;
+        return Refusal::critical(state.lastErrorMessage());
     }
     try {
         ConfigProcs::InsertLog(*state.sql, codEmpresa.isEmpty() ? state.companyCode : codEmpresa,
                                modulo, accao, conteudo, formCaption.left(100), applicationLogin(),
                                dataMov, movementTime(hora));
     } catch (const DbError &error) {
-        presentation().showMessage(MessageKind::Critical, error.message());
-        return false;
+        return Refusal::critical(error.message());
     }
-    return true;
+    return std::nullopt;
+}
+
+bool write(const QString &modulo, const QString &accao, const QString &conteudo,
+           const QString &formCaption, const QString &dataMov, const QString &hora,
+           const QString &codEmpresa)
+{
+    const std::optional<Refusal> failure =
+        record(modulo, accao, conteudo, formCaption, dataMov, hora, codEmpresa);
+    if (failure)
+        presentation().showMessage(failure->kind, failure->text, failure->title);
+    return !failure;
 }
 
 bool companyOpened(const QString &code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "db/configprocs.h"
 
 #include <QDate>
@@ -37,8 +38,15 @@ QString applicationLogin();
 
 // Writes one entry through InsertLog for the application's login. An empty company code means
 // the current company; a movement date or time left out is filled by the procedure (today,
-// now). When the configuration database cannot be reached the error is shown, nothing is
-// written and false comes back: the calling action goes on.
+// now). When the configuration database cannot be reached nothing is written and the failure
+// comes back (critical) for the caller to show: the calling action goes on.
+std::optional<Refusal> record(const QString &modulo, const QString &accao, const QString &conteudo,
+                              const QString &formCaption = {},
+                              const QString &dataMov = ConfigProcs::kNotGiven,
+                              const QString &hora = ConfigProcs::kNotGiven,
+                              const QString &codEmpresa = {});
+// record() for the writers below the screens, which have no one to hand a failure to: it is
+// shown through the presentation and false comes back.
 bool write(const QString &modulo, const QString &accao, const QString &conteudo,
            const QString &formCaption = {}, const QString &dataMov = ConfigProcs::kNotGiven,
            const QString &hora = ConfigProcs::kNotGiven, const QString &codEmpresa = {});
@@ -71,10 +79,6 @@ struct Filter
 };
 
 // The two messages of a date range that ends before it starts; nullopt when the range is sound.
-struct Refusal
-{
-    QString title, text;
-};
 std::optional<Refusal> checkFilter(const Filter &filter);
 
 struct Entry

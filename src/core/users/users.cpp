@@ -18,6 +18,12 @@ namespace Zv::Users {
 
 namespace {
 
+// The users' refusals are warnings without a title of their own.
+Refusal warned(const QString &text)
+{
+    return {QString(), text};
+}
+
 QSqlDatabase config(CSql &sql)
 {
     return sql.database(kConfigDatabase);
@@ -164,41 +170,42 @@ std::optional<User> load(CSql &sql, const QString &login)
     return user;
 }
 
-QString refusal(CSql &sql, Action action, const QString &currentLogin, bool currentServerAdmin,
-                const QString &target)
+std::optional<Refusal> refusal(CSql &sql, Action action, const QString &currentLogin,
+                               bool currentServerAdmin, const QString &target)
 {
     if (!administratorFlag(sql, currentLogin, currentServerAdmin))
-        return action == Action::Add ? kMsgNoPermissionAdd : kMsgNoPermission;
+        return warned(action == Action::Add ? kMsgNoPermissionAdd : kMsgNoPermission);
     if (action == Action::Add)
-        return {};
+        return std::nullopt;
     if (target.compare(currentLogin, Qt::CaseInsensitive) == 0)
-        return action == Action::Change ? kMsgChangeInUse : kMsgDeleteInUse;
+        return warned(action == Action::Change ? kMsgChangeInUse : kMsgDeleteInUse);
     const std::optional<ServerLogin> entry = catalogEntry(sql, target);
     if (isServiceName(target) || (entry && entry->service))
-        return action == Action::Change ? kMsgChangeService : kMsgDeleteService;
-    return {};
+        return warned(action == Action::Change ? kMsgChangeService : kMsgDeleteService);
+    return std::nullopt;
 }
 
-QString save(CSql &sql, const User &user, bool isNew, const QString &password, const QString &confirmation)
+std::optional<Refusal> save(CSql &sql, const User &user, bool isNew, const QString &password,
+                            const QString &confirmation)
 {
     const QString login = user.login.trimmed();
     if (login.isEmpty())
-        return kMsgNoLogin;
+        return warned(kMsgNoLogin);
     // Names the rights table gives a meaning of its own, and names no server takes.
     if (login.compare(Access::kBaseLogin, Qt::CaseInsensitive) == 0
         || login.compare(Access::kAll, Qt::CaseInsensitive) == 0 || login.size() > 63
         || login.contains(QLatin1Char('\0')))
-        return kMsgInvalidLogin;
+        return warned(kMsgInvalidLogin);
     const Access::Subject me = Access::sessionSubject();
     registerServerLogins(sql, me.login, me.unrestricted);
     bool serverAdmin = user.sysAdmin;
     if (isNew) {
         if (password != confirmation)
-            return kMsgPasswordsDiffer;
+            return warned(kMsgPasswordsDiffer);
         if (password.isEmpty())
-            return kMsgPwdEmpty;
+            return warned(kMsgPwdEmpty);
         if (catalogEntry(sql, login))
-            return kMsgUserExists;
+            return warned(kMsgUserExists);
         sql.engine().createLogin(login, password, user.admin, sql.credentials());
         serverAdmin = user.admin;
     } else if (const std::optional<ServerLogin> entry = catalogEntry(sql, login)) {
@@ -220,7 +227,7 @@ QString save(CSql &sql, const User &user, bool isNew, const QString &password, c
     applyDatabaseAccess(sql, login, serverAdmin, allowed);
     if (!serverAdmin)
         giveBaseRights(sql, login, allowed);
-    return {};
+    return std::nullopt;
 }
 
 QList<CompanyLogin> companyLogins(CSql &sql, const QString &code)
@@ -305,12 +312,12 @@ QString deleteQuestion(const QString &login)
     return QStringLiteral("Eliminar o Utilizador ") + login;
 }
 
-QString remove(CSql &sql, const QString &login)
+std::optional<Refusal> remove(CSql &sql, const QString &login)
 {
     try {
         sql.engine().dropLogin(login, sql.credentials());
     } catch (const DbError &) {
-        return kMsgDeleteFailed;
+        return Refusal::critical(kMsgDeleteFailed);
     }
     const QSqlDatabase db = config(sql);
     TransactionGuard guard(db);
@@ -319,22 +326,21 @@ QString remove(CSql &sql, const QString &login)
     // A later login of the same name starts without these rights.
     Sql::exec(db, QStringLiteral("DELETE FROM Acessos WHERE lower(Utilizador) = lower(?)"), {login});
     guard.commit();
-    return {};
+    return std::nullopt;
 }
 
-QString copy(CSql &sql, const QString &fromLogin, const QString &toLogin)
+std::optional<Refusal> copy(CSql &sql, const QString &fromLogin, const QString &toLogin)
 {
     const std::optional<User> from = load(sql, fromLogin);
     const std::optional<User> to = load(sql, toLogin);
     if (!from || !to || fromLogin.compare(toLogin, Qt::CaseInsensitive) == 0)
-        return kMsgInvalidLogin;
+        return warned(kMsgInvalidLogin);
     User target = *from;
     target.login = to->login;
     target.kind = to->kind;
     target.sysAdmin = to->sysAdmin;
     target.service = to->service;
-    const QString refused = save(sql, target, false);
-    if (!refused.isEmpty())
+    if (std::optional<Refusal> refused = save(sql, target, false))
         return refused;
     const QSqlDatabase db = config(sql);
     TransactionGuard guard(db);
@@ -345,24 +351,25 @@ QString copy(CSql &sql, const QString &fromLogin, const QString &toLogin)
                              "WHERE lower(Utilizador) = lower(?) ORDER BY NumRegisto"),
               {target.login, fromLogin});
     guard.commit();
-    return {};
+    return std::nullopt;
 }
 
-QString changePassword(CSql &sql, const Credentials &current, const QString &currentPassword,
-                       const QString &newPassword, const QString &confirmation)
+std::optional<Refusal> changePassword(CSql &sql, const Credentials &current,
+                                      const QString &currentPassword, const QString &newPassword,
+                                      const QString &confirmation)
 {
     if (newPassword != confirmation)
-        return kMsgPwdMismatch;
+        return warned(kMsgPwdMismatch);
     if (newPassword.isEmpty())
-        return kMsgPwdEmpty;
+        return warned(kMsgPwdEmpty);
     if (current.integrated)
-        return kMsgPwdIntegrated;
+        return warned(kMsgPwdIntegrated);
     const Credentials typed{current.login, currentPassword, false};
     try {
         sql.engine().authenticate(typed);
     } catch (const DbError &error) {
         if (error.number() == DbErrors::LoginFailed)
-            return kMsgPwdInvalid;
+            return warned(kMsgPwdInvalid);
         throw;
     }
     sql.engine().changePassword(current.login, newPassword, typed);
@@ -371,7 +378,7 @@ QString changePassword(CSql &sql, const Credentials &current, const QString &cur
     ConfigProcs::InsertLog(changed, identity().companyCode, QStringLiteral("UT"), QStringLiteral("A"),
                            QStringLiteral("Alteração da password do utilizador ") + current.login,
                            QStringLiteral("Alteração de Password"), current.login);
-    return {};
+    return std::nullopt;
 }
 
 } // namespace Zv::Users

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/refusal.h"
 #include "db/dbengine.h"
 
 #include <QList>
@@ -14,7 +15,7 @@ class CSql;
 // The program's users: the server's logins, with what the configuration database adds to each
 // (UserManagement: administrator of the program, every company or a list; UserDatabases: the
 // list). Authentication is always the server's; no password is kept here. Database failures
-// throw DbError; refusals are returned as the text to show.
+// throw DbError; refusals are returned (nullopt: done).
 namespace Users {
 
 inline const QString kMsgNoPermissionAdd = QStringLiteral("o Seu Login não lhe permite esta tarefa !");
@@ -72,17 +73,17 @@ struct User
 // The login's settings; nothing when the server does not know it.
 std::optional<User> load(CSql &sql, const QString &login);
 
-// The refusal of an action on a user by the login in use (empty: allowed). Only administrators
+// The refusal of an action on a user by the login in use (nullopt: allowed). Only administrators
 // of the program maintain users; the login in use and the server's own account stay as they are.
 enum class Action { Add, Change, Delete };
-QString refusal(CSql &sql, Action action, const QString &currentLogin, bool currentServerAdmin,
-                const QString &target = {});
+std::optional<Refusal> refusal(CSql &sql, Action action, const QString &currentLogin,
+                               bool currentServerAdmin, const QString &target = {});
 
 // Saves a user: the server's logins are registered, a new one is created on the server (password
 // and confirmation must match), then its rows are rewritten, its database access follows the
 // companies it may enter, and it gets the base set of rights in each of them where it has none.
-QString save(CSql &sql, const User &user, bool isNew, const QString &password = {},
-             const QString &confirmation = {});
+std::optional<Refusal> save(CSql &sql, const User &user, bool isNew, const QString &password = {},
+                            const QString &confirmation = {});
 
 // The logins of the company screen: every login with whether it may enter the company (always,
 // for a login of every company).
@@ -100,17 +101,18 @@ void setCompanyLogins(CSql &sql, const QString &code, const QList<CompanyLogin> 
 
 QString deleteQuestion(const QString &login);
 // Drops the login from the server (its access to every database goes with it) and deletes its
-// rows. Returns the refusal when the server refuses.
-QString remove(CSql &sql, const QString &login);
+// rows. Returns the refusal (critical) when the server refuses.
+std::optional<Refusal> remove(CSql &sql, const QString &login);
 
 // Copies one user's settings (administrator flag, companies with their database access, access
 // rights of every company) onto another existing login.
-QString copy(CSql &sql, const QString &fromLogin, const QString &toLogin);
+std::optional<Refusal> copy(CSql &sql, const QString &fromLogin, const QString &toLogin);
 
 // Password change of the login in use: the checks in order, then the change on the server and
-// the event-log entry. Returns the refusal, or empty when changed.
-QString changePassword(CSql &sql, const Credentials &current, const QString &currentPassword,
-                       const QString &newPassword, const QString &confirmation);
+// the event-log entry. Returns the refusal, or nullopt when changed.
+std::optional<Refusal> changePassword(CSql &sql, const Credentials &current,
+                                      const QString &currentPassword, const QString &newPassword,
+                                      const QString &confirmation);
 
 } // namespace Users
 } // namespace Zv

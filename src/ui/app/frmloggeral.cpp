@@ -1,9 +1,10 @@
 #include "frmloggeral.h"
 
-#include "session/mainmod.h"
 #include "db/dberror.h"
 #include "reports/eventlogreport.h"
+#include "session/mainmod.h"
 #include "ui/common/menuregistry.h"
+#include "ui/common/servererror.h"
 
 #include "ui/common/rights.h"
 #include "ui/widgets/dateedit.h"
@@ -123,12 +124,10 @@ FrmLogGeral::FrmLogGeral(QWidget *parent) : QWidget(parent)
 void FrmLogGeral::loadUsers()
 {
     QString options = QStringLiteral("NULL:Todos;");
-    try {
+    runAction(this, [&] {
         if (mainMod().sql)
             options = EventLog::userOptions(*mainMod().sql);
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-    }
+    });
     m_utilizador->setOptionList(options);
 }
 
@@ -189,7 +188,7 @@ void FrmLogGeral::search()
     EventLog::Filter f;
     if (!readFilter(f))
         return;
-    try {
+    runAction(this, [&] {
         const QVector<EventLog::Entry> entries =
             EventLog::search(*mainMod().sql, mainMod().companyCode, f);
         m_list->clear();
@@ -211,9 +210,7 @@ void FrmLogGeral::search()
         for (const EventLog::Entry &e : entries)
             m_listedIds << e.numRegisto;
         m_delete->setEnabled(!entries.isEmpty());
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-    }
+    });
 }
 
 void FrmLogGeral::print()
@@ -244,7 +241,7 @@ void FrmLogGeral::print()
         Reports::printEventLog(printer, listing, entries,
                                where == 2 ? cPrinter::Output::Printer : cPrinter::Output::Preview);
     } catch (const DbError &error) {
-        state.showMessage(MessageKind::Critical, error.message());
+        showDbError(this, error);
     }
 }
 
@@ -262,7 +259,7 @@ void FrmLogGeral::remove()
     try {
         EventLog::remove(*state.sql, state.companyCode, m_listedIds);
     } catch (const DbError &error) {
-        state.showMessage(MessageKind::Critical, error.message());
+        showDbError(this, error);
         return;
     }
     // Show what is left under the same selection (the deletion's own entry among it).

@@ -1,12 +1,13 @@
 #include "ui/app/frmlogin.h"
 
+#include "db/serverurl.h"
+#include "db/settings.h"
 #include "session/login.h"
 #include "session/mainmod.h"
-#include "db/settings.h"
-#include "db/serverurl.h"
 #include "ui/app/appicons.h"
 #include "ui/app/frmselempresas.h"
 #include "ui/app/uihooks.h"
+#include "ui/common/prompts.h"
 #include "ui/widgets/formhelpers.h"
 #include "version.h"
 
@@ -148,11 +149,11 @@ void FrmLogin::keyPressEvent(QKeyEvent *event)
 bool FrmLogin::logInNow()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const LoginResult result = logIn(m_server->text(), m_login->text(), m_password->text(),
-                                     m_integrated->isChecked());
+    const std::optional<Refusal> refusal =
+        logIn(m_server->text(), m_login->text(), m_password->text(), m_integrated->isChecked());
     QApplication::restoreOverrideCursor();
-    if (!result.ok) {
-        mainMod().showMessage(MessageKind::Critical, result.message, result.title);
+    if (refusal) {
+        tell(this, *refusal);
         selectField(m_integrated->isChecked() ? static_cast<QWidget *>(m_server) : m_password);
         return false;
     }

@@ -1,13 +1,14 @@
 #include "ui/app/frmselempresas.h"
 
+#include "db/dberror.h"
 #include "session/mainmod.h"
 #include "session/session.h"
 #include "session/updatecheck.h"
-#include "db/dberror.h"
 #include "ui/app/appicons.h"
 #include "ui/app/frmlogin.h"
-#include "ui/common/menuregistry.h"
 #include "ui/app/wmenu.h"
+#include "ui/common/menuregistry.h"
+#include "ui/common/servererror.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,7 +153,7 @@ void FrmSelEmpresas::buildActions()
                     if (it != companyListActions().end() && it->second)
                         it->second(*this);
                 } catch (const DbError &error) {
-                    mainMod().showMessage(MessageKind::Critical, error.message());
+                    showDbError(this, error);
                 }
             });
         }
@@ -197,7 +198,7 @@ void FrmSelEmpresas::reload()
         applyRights();
         return;
     }
-    try {
+    runAction(this, [&] {
         state.admin = administratorFlag(*state.sql, state.loginName, state.sysAdmin);
         const auto entries = loadCompanyList(*state.sql, state.loginName);
         if (!entries) {
@@ -207,9 +208,7 @@ void FrmSelEmpresas::reload()
         } else {
             m_entries = *entries;
         }
-    } catch (const DbError &error) {
-        state.showMessage(MessageKind::Critical, error.message());
-    }
+    });
     for (const CompanyListEntry &entry : std::as_const(m_entries)) {
         auto *item = new QTreeWidgetItem(m_list);
         item->setData(ColCode, Qt::UserRole, entry.company.code);

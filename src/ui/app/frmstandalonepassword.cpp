@@ -3,6 +3,7 @@
 #include "session/companysession.h"
 #include "session/mainmod.h"
 #include "session/stationclosing.h"
+#include "ui/common/prompts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -64,11 +65,12 @@ bool FrmStandAlonePassword::allowClosing(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (administrator) {
-        const std::optional<QString> refusal =
-            state.sql ? Clock::refuseAdministratorLogin(*state.sql, {dialog.login(), dialog.typed(), false})
-                      : std::optional<QString>(state.lastErrorMessage());
+        const std::optional<Refusal> refusal =
+            state.sql ? Clock::refuseAdministratorLogin(*state.sql,
+                                                        {dialog.login(), dialog.typed(), false})
+                      : Refusal::critical(state.lastErrorMessage());
         if (refusal)
-            state.showMessage(MessageKind::Critical, *refusal);
+            tell(parent, *refusal);
         return !refusal;
     }
     if (dialog.typed() != question.password) {

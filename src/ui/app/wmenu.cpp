@@ -1,18 +1,19 @@
 #include "ui/app/wmenu.h"
 
-#include "session/companysession.h"
 #include "base/ediv.h"
+#include "db/dberror.h"
+#include "db/settings.h"
+#include "session/companysession.h"
 #include "session/mainmod.h"
 #include "session/session.h"
-#include "db/settings.h"
 #include "session/startup.h"
-#include "db/dberror.h"
 #include "ui/app/appicons.h"
 #include "ui/app/frmimagem.h"
 #include "ui/app/frmstandalonepassword.h"
-#include "ui/common/menuregistry.h"
 #include "ui/app/uihooks.h"
+#include "ui/common/menuregistry.h"
 #include "ui/common/rights.h"
+#include "ui/common/servererror.h"
 #include "version.h"
 
 #include <QAction>
@@ -319,11 +320,7 @@ void WMenu::load()
     }
 
     if (openCompanyConnection()) {
-        try {
-            state.nac = readAccessManagerSettings(*state.sql);
-        } catch (const DbError &error) {
-            state.showMessage(MessageKind::Critical, error.message());
-        }
+        runAction(this, [&] { state.nac = readAccessManagerSettings(*state.sql); });
     } else {
         state.showMessage(MessageKind::Critical, state.lastErrorMessage());
     }
@@ -425,14 +422,12 @@ void WMenu::runMenuItem(const QString &name)
     const auto it = menuEntries().find(name);
     if (it == menuEntries().end())
         return;
-    try {
+    runAction(this, [&] {
         if (it->second.action)
             it->second.action(*this);
         else if (it->second.screen)
             openScreen(it->second.screen());
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-    }
+    });
 }
 
 void WMenu::watchVersion()

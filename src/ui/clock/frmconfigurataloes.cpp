@@ -7,6 +7,7 @@
 #include "db/dberror.h"
 #include "ui/common/menuregistry.h"
 #include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
 #include "ui/widgets/formhelpers.h"
 
 #include <QCheckBox>
@@ -107,7 +108,7 @@ void FrmConfiguraTaloes::load()
         for (const ReceiptField &f : loadReceiptLayout(mainMod().sql->database(mainMod().companyDbName)))
             setRow(new QTreeWidgetItem(m_list), f);
     } catch (const DbError &error) {
-        Ui::tellError(this, error);
+        Ui::showDbError(this, error);
     }
 }
 
@@ -151,8 +152,8 @@ void FrmConfiguraTaloes::addField()
     if (!current.isEmpty())
         start.PosY = current.last().PosY + 5;
     if (const std::optional<ReceiptField> f = edit(start)) {
-        if (const QString refusal = receiptFieldRefusal(*f); !refusal.isEmpty()) {
-            Ui::tell(this, MessageKind::Warning, kAttention, refusal);
+        if (const auto refusal = receiptFieldRefusal(*f)) {
+            Ui::tell(this, *refusal);
             return;
         }
         auto *item = new QTreeWidgetItem(m_list);
@@ -167,8 +168,8 @@ void FrmConfiguraTaloes::changeField()
     if (!item || !allowed(QStringLiteral("cmdAlterar")))
         return;
     if (const std::optional<ReceiptField> f = edit(item->data(Campo, Qt::UserRole).value<ReceiptField>())) {
-        if (const QString refusal = receiptFieldRefusal(*f); !refusal.isEmpty()) {
-            Ui::tell(this, MessageKind::Warning, kAttention, refusal);
+        if (const auto refusal = receiptFieldRefusal(*f)) {
+            Ui::tell(this, *refusal);
             return;
         }
         setRow(item, *f);
@@ -193,7 +194,7 @@ bool FrmConfiguraTaloes::save()
         saveReceiptLayout(mainMod().sql->database(mainMod().companyDbName), fields());
         return true;
     } catch (const DbError &error) {
-        Ui::tellError(this, error);
+        Ui::showDbError(this, error);
         return false;
     }
 }
@@ -222,7 +223,7 @@ void FrmConfiguraTaloes::printTest()
         // The layout on screen, saved or not.
         printReceipt(db, punch, fields());
     } catch (const DbError &error) {
-        Ui::tellError(this, error);
+        Ui::showDbError(this, error);
     }
 }
 

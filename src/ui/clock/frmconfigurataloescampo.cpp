@@ -104,9 +104,8 @@ ReceiptField FrmConfiguraTaloesCampo::field() const
 
 void FrmConfiguraTaloesCampo::accept()
 {
-    const QString refusal = receiptFieldRefusal(field());
-    if (!refusal.isEmpty()) {
-        Ui::tell(this, MessageKind::Warning, kAttention, refusal);
+    if (const auto refusal = receiptFieldRefusal(field())) {
+        Ui::tell(this, *refusal);
         return;
     }
     QDialog::accept();

@@ -2,23 +2,24 @@
 
 #include "base/attendancecodes.h"
 #include "base/ediv.h"
-#include "users/eventlog.h"
-#include "session/mainmod.h"
-#include "session/session.h"
+#include "db/dberror.h"
 #include "db/settings.h"
+#include "db/sql.h"
 #include "punches/clockscreen.h"
 #include "punches/receipt.h"
-#include "db/dberror.h"
-#include "db/sql.h"
+#include "session/mainmod.h"
+#include "session/session.h"
+#include "ui/app/frmstandalonepassword.h"
+#include "ui/app/wmenu.h"
 #include "ui/clock/clockservices.h"
 #include "ui/clock/frmrelogiopontoconfirma.h"
 #include "ui/clock/frmrelogiopontoforca.h"
 #include "ui/clock/frmrelogiopontopin.h"
 #include "ui/clock/frmtouchkeyb.h"
 #include "ui/clock/kioskstyle.h"
-#include "ui/app/frmstandalonepassword.h"
 #include "ui/common/menuregistry.h"
-#include "ui/app/wmenu.h"
+#include "ui/common/servererror.h"
+#include "users/eventlog.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -578,17 +579,18 @@ void FrmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
             code, [this](const QString &prompt) { return FrmRelogioPontoPin::ask(this, prompt); },
             services.verifyFingerprint, byFingerprint);
         if (!admission.admitted) {
-            if (!admission.message.isEmpty()) {
+            if (admission.refusal) {
                 const EmpregadoPonto &e = admission.empregado;
-                answer(refusalAnswer(admission.message,
-                                     e.Codigo.isEmpty() ? code : e.Codigo + QStringLiteral(" - ") + e.Nome));
+                answer(refusalAnswer(
+                    admission.refusal->text,
+                    e.Codigo.isEmpty() ? code : e.Codigo + QStringLiteral(" - ") + e.Nome));
             }
             clearEmployee();
             return;
         }
         showEmployee(admission);
     } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
+        Ui::showDbError(this, error);
         clearEmployee();
     }
 }
@@ -670,7 +672,7 @@ void FrmRelogioPonto::registar(bool withReceipt)
     } catch (const DbError &error) {
         // Nothing was written: the punch runs in one transaction. A lost connection is found and
         // reopened by the next connection test.
-        mainMod().showMessage(MessageKind::Critical, error.message());
+        Ui::showDbError(this, error);
     }
     clearEmployee();
 }
@@ -712,7 +714,7 @@ void FrmRelogioPonto::alterarPin()
         m_service.changePin(code, *first, m_clock.value().date());
         FrmRelogioPontoConfirma::inform(this, Msg::PinAlterado);
     } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
+        Ui::showDbError(this, error);
     }
 }
 
@@ -780,7 +782,7 @@ void FrmRelogioPonto::showInhibitionPanel()
                 item->setForeground(1, QColor(0x8a, 0xa0, 0xb8));
         }
     } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
+        Ui::showDbError(this, error);
         return;
     }
     m_messagesFrame->hide();
@@ -792,12 +794,10 @@ void FrmRelogioPonto::inhibitSelected(bool inhibited)
     QTreeWidgetItem *item = m_inhibitList->currentItem();
     if (!m_employee || !item || !item->data(1, Qt::UserRole).toBool())
         return; // only messages the employee may suppress
-    try {
+    Ui::runAction(this, [&] {
         m_service.setMessageInhibited(m_employee->Codigo, item->data(0, Qt::UserRole).toLongLong(),
                                       inhibited);
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-    }
+    });
 }
 
 void FrmRelogioPonto::printMessages()

@@ -1,14 +1,15 @@
 #include "ui/clock/frmrelogiopontoforca.h"
 
 #include "base/attendancecodes.h"
-#include "session/mainmod.h"
+#include "db/dberror.h"
 #include "punches/clockscreen.h"
 #include "punches/punchservice.h"
 #include "punches/receipt.h"
-#include "db/dberror.h"
+#include "session/mainmod.h"
 #include "ui/clock/frmrelogiopontoconfirma.h"
 #include "ui/clock/frmtouchkeyb.h"
 #include "ui/clock/kioskstyle.h"
+#include "ui/common/servererror.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/timeedit.h"
 
@@ -121,14 +122,12 @@ FrmRelogioPontoForca::FrmRelogioPontoForca(PunchService &service, const QString 
 
     layout->addWidget(new FrmTouchKeyb(FrmTouchKeyb::Numeric, this), 2, Qt::AlignBottom);
 
-    try {
+    Ui::runAction(this, [&] {
         for (const Justification &j : loadJustifications(m_service.db())) {
             auto *item = new QTreeWidgetItem(m_justifications, {j.codigo, j.descricao});
             item->setData(0, Qt::UserRole, j.descricao);
         }
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-    }
+    });
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("trmHoras"));
@@ -153,7 +152,7 @@ void FrmRelogioPontoForca::loadEmployee()
 {
     const QString code = padEmployeeCode(m_code->text());
     m_code->setText(code);
-    try {
+    Ui::runAction(this, [&] {
         const QSqlDatabase db = m_service.db();
         const std::optional<ForcedEmployee> found = readForcedEmployee(db, code);
         m_name->setText(found ? found->nome : QString());
@@ -162,9 +161,7 @@ void FrmRelogioPontoForca::loadEmployee()
         (entraSai == punchKindText(PunchKind::Exit) ? m_saida : m_entrada)->setChecked(true);
         m_date->setDate(now.date());
         m_time->setTime(QTime(now.time().hour(), now.time().minute()));
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-    }
+    });
 }
 
 void FrmRelogioPontoForca::registar()
@@ -222,7 +219,7 @@ void FrmRelogioPontoForca::registar()
         FrmRelogioPontoConfirma::inform(this, QStringLiteral("Registo efectuado com sucesso!"));
         accept();
     } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
+        Ui::showDbError(this, error);
     }
 }
 

@@ -1,7 +1,5 @@
 #include "ui/common/prompts.h"
 
-#include "db/dberror.h"
-
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,14 +45,9 @@ void tell(QWidget *parent, MessageKind kind, const QString &title, const QString
     box.exec();
 }
 
-void tell(QWidget *parent, const Tables::Refusal &refusal)
+void tell(QWidget *parent, const Refusal &refusal)
 {
-    tell(parent, MessageKind::Warning, refusal.title, refusal.text);
-}
-
-void tellError(QWidget *parent, const DbError &error)
-{
-    tell(parent, MessageKind::Critical, QString(), error.message());
+    tell(parent, refusal.kind, refusal.title, refusal.text);
 }
 
 OpenHook &openHook()

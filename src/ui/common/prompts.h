@@ -10,10 +10,6 @@
 
 class QWidget;
 
-namespace Zv {
-class DbError;
-}
-
 namespace Zv::Ui {
 
 // Questions with a window title and buttons of our own ("Voltar"/"Continuar", "Sim"/"Não",
@@ -28,9 +24,7 @@ bool askYesNo(QWidget *parent, const QString &title, const QString &text);
 
 // A message with its title (the application's message hook, a message box without one).
 void tell(QWidget *parent, MessageKind kind, const QString &title, const QString &text);
-void tell(QWidget *parent, const Tables::Refusal &refusal);
-// A database failure as the user sees it: "number\ndescription".
-void tellError(QWidget *parent, const DbError &error);
+void tell(QWidget *parent, const Refusal &refusal);
 
 // Opens a document or a mail address with the desktop's program. Tests replace the hook.
 using OpenHook = std::function<bool(const QUrl &url)>;

@@ -26,7 +26,7 @@ bool allowed(const QString &form, const QString &control)
         return EDiv::AccCheckAcesso(*state.sql, subject, state.companyCode, Access::kAppName, form,
                                     control);
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(nullptr, error, ErrorForm::Server);
         return false;
     }
 }
@@ -91,7 +91,7 @@ QSet<QString> deniedMenuItems(const QStringList &menuItems)
     try {
         keys = Access::deniedKeys(*state.sql, subject, state.companyCode);
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(nullptr, error, ErrorForm::Server);
         return QSet<QString>(menuItems.cbegin(), menuItems.cend());
     }
     for (const QString &item : menuItems)
@@ -111,7 +111,7 @@ void apply(QWidget *screen)
         frames = EDiv::AccLoadFrameAcesso(*state.sql, subject, state.companyCode,
                                           Access::formKey(screen->objectName()));
     } catch (const DbError &error) {
-        state.showMessage(MessageKind::Critical, error.message());
+        showDbError(nullptr, error);
         return;
     }
     for (const QString &name : std::as_const(frames)) {

@@ -1,14 +1,19 @@
 #include "servererror.h"
 
-#include "session/mainmod.h"
-#include "db/dberror.h"
+#include "ui/common/prompts.h"
 
 namespace Zv::Ui {
 
-void showServerError(const DbError &error)
+QString errorText(const DbError &error, ErrorForm form)
 {
-    mainMod().showMessage(MessageKind::Critical,
-                          error.description() + QStringLiteral(" - ") + QString::number(error.number()));
+    if (form == ErrorForm::Server)
+        return error.description() + QStringLiteral(" - ") + QString::number(error.number());
+    return error.message();
+}
+
+void showDbError(QWidget *parent, const DbError &error, ErrorForm form)
+{
+    tell(parent, MessageKind::Critical, QString(), errorText(error, form));
 }
 
 } // namespace Zv::Ui

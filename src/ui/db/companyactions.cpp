@@ -1,11 +1,12 @@
 #include "companyactions.h"
 
-#include "session/mainmod.h"
-#include "session/session.h"
 #include "db/dberror.h"
 #include "db/upgrade.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "ui/app/frmselempresas.h"
 #include "ui/common/menuregistry.h"
+#include "ui/common/servererror.h"
 #include "ui/db/frmbackmultiple.h"
 #include "ui/db/frmcriaempresa.h"
 #include "ui/db/verification.h"
@@ -25,11 +26,6 @@ void show(const QList<Upgrade::Notice> &notices)
 {
     for (const Upgrade::Notice &notice : notices)
         mainMod().showMessage(notice.kind, notice.text, notice.title);
-}
-
-void showError(const DbError &error)
-{
-    mainMod().showMessage(MessageKind::Critical, error.message());
 }
 
 void upgradeOne(const Companies::Company &company)
@@ -69,7 +65,7 @@ bool remove(QWidget *, const QString &code)
         return true;
     } catch (const DbError &error) {
         QApplication::restoreOverrideCursor();
-        showError(error);
+        showDbError(nullptr, error);
         return false;
     }
 }
@@ -112,7 +108,7 @@ bool upgrade(QWidget *parent, const std::optional<Companies::Company> &selected,
         return true;
     } catch (const DbError &error) {
         QApplication::restoreOverrideCursor();
-        showError(error);
+        showDbError(parent, error);
         return false;
     }
 }
@@ -127,7 +123,7 @@ void upgradeCurrent()
         upgradeOne({state.companyCode, state.companyName});
     } catch (const DbError &error) {
         QApplication::restoreOverrideCursor();
-        showError(error);
+        showDbError(nullptr, error);
     }
 }
 
@@ -141,7 +137,7 @@ bool resetInstallation(QWidget *)
         state.showMessage(result.done ? MessageKind::Information : MessageKind::Warning, result.message);
         return result.done;
     } catch (const DbError &error) {
-        showError(error);
+        showDbError(nullptr, error);
         return false;
     }
 }

@@ -94,16 +94,17 @@ FrmBackMultiple::FrmBackMultiple(QWidget *parent) : QDialog(parent)
 
     MainMod &state = mainMod();
     if (state.sql) {
-        try {
-            m_folder->setText(Admin::backupFolder(*state.sql));
-            for (const Companies::Company &company : Companies::all(*state.sql)) {
-                auto *item = new QTreeWidgetItem(m_companies, {company.code, company.name});
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(0, Qt::Unchecked);
-            }
-        } catch (const DbError &error) {
-            showServerError(error);
-        }
+        runAction(
+            this,
+            [&] {
+                m_folder->setText(Admin::backupFolder(*state.sql));
+                for (const Companies::Company &company : Companies::all(*state.sql)) {
+                    auto *item = new QTreeWidgetItem(m_companies, {company.code, company.name});
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(0, Qt::Unchecked);
+                }
+            },
+            ErrorForm::Server);
     }
     Rights::apply(this);
 }
@@ -167,7 +168,7 @@ void FrmBackMultiple::run()
         });
     } catch (const DbError &error) {
         progress.close();
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return;
     }
     progress.setValue(int(codes.size()) + 1);

@@ -157,7 +157,7 @@ bool FrmBackRestoreDB::run()
     try {
         runInBackground([&] { Admin::RestoreSQLDatabase(sql, name, from); });
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return false;
     }
     Admin::rememberBackupFolder(from);

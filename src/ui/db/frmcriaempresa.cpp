@@ -4,6 +4,7 @@
 #include "db/companies.h"
 #include "db/dberror.h"
 
+#include "ui/common/servererror.h"
 #include "ui/users/companyusers.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ FrmCriaEmpresa::FrmCriaEmpresa(const QString &code, QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     CSql &sql = *mainMod().sql;
-    try {
+    runAction(this, [&] {
         if (m_new) {
             m_code->setText(Companies::nextCode(sql));
         } else {
@@ -73,9 +74,7 @@ FrmCriaEmpresa::FrmCriaEmpresa(const QString &code, QWidget *parent)
                 m_independent->setChecked(company->independent);
             }
         }
-    } catch (const DbError &error) {
-        mainMod().showMessage(MessageKind::Critical, error.message());
-    }
+    });
     m_users->setCompany(m_new ? QString() : code);
 }
 

@@ -42,7 +42,7 @@ int verifyDatabases(QWidget *parent, const QStringList &databases)
             });
         } catch (const DbError &error) {
             progress.close();
-            showServerError(error);
+            showDbError(parent, error, ErrorForm::Server);
             return verified;
         }
         if (!refusal.isEmpty())

@@ -4,6 +4,7 @@
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "session/mainmod.h"
+#include "ui/common/servererror.h"
 
 namespace Zv::EngineScreens {
 
@@ -28,7 +29,7 @@ QString horas(Decimal4 d)
 
 void mostraErro(const DbError &e)
 {
-    mainMod().showMessage(MessageKind::Critical, e.message());
+    Ui::showDbError(nullptr, e);
 }
 
 } // namespace Zv::EngineScreens

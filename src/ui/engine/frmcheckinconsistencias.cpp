@@ -1,18 +1,19 @@
 #include "ui/engine/frmcheckinconsistencias.h"
 
 #include "base/ediv.h"
-#include "users/eventlog.h"
-#include "session/mainmod.h"
-#include "session/session.h"
+#include "base/enginetime.h"
 #include "db/csql.h"
 #include "db/dberror.h"
-#include "base/enginetime.h"
 #include "reports/inconsistenciasreport.h"
-#include "ui/common/menuregistry.h"
+#include "session/mainmod.h"
+#include "session/session.h"
 #include "ui/app/wmenu.h"
+#include "ui/common/menuregistry.h"
+#include "ui/common/prompts.h"
 #include "ui/common/rights.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"
+#include "users/eventlog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -205,9 +206,8 @@ void FrmCheckInconsistencias::carrega()
 QString FrmCheckInconsistencias::carregar()
 {
     const QString dataIni = m_dataIni->isoText(), dataFim = m_dataFim->isoText();
-    const QString recusa = Processing::validaDatasInconsistencias(dataIni, dataFim);
-    if (!recusa.isEmpty())
-        return aviso(recusa);
+    if (const auto recusa = Processing::validaDatasInconsistencias(dataIni, dataFim))
+        return aviso(recusa->text);
     try {
         carrega();
     } catch (const DbError &e) {
@@ -269,19 +269,19 @@ QString FrmCheckInconsistencias::justificar()
         return {};
     const int r = m_grelha->currentRow();
     try {
-        const QString recusa =
-            Processing::justifica(mainMod().sql->database(mainMod().companyDbName), *l);
-        if (!recusa.isEmpty())
-            return aviso(recusa);
+        if (const auto recusa =
+                Processing::justifica(mainMod().sql->database(mainMod().companyDbName), *l))
+            return aviso(recusa->text);
     } catch (const DbError &e) {
         return aviso(e.message(), MessageKind::Critical);
     }
-    EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccNovo,
-                    QStringLiteral("Justificação: %1 %2 %3 %4")
-                        .arg(l->Empregado, l->Data, l->Hora,
-                             EDiv::eselChave(Processing::kTiposInconsistencia,
-                                             QString::number(l->Tipo))),
-                    windowTitle(), l->Data);
+    if (const auto failure = EventLog::record(
+            EventLog::ModMovimentosPonto, EventLog::AccNovo,
+            QStringLiteral("Justificação: %1 %2 %3 %4")
+                .arg(l->Empregado, l->Data, l->Hora,
+                     EDiv::eselChave(Processing::kTiposInconsistencia, QString::number(l->Tipo))),
+            windowTitle(), l->Data))
+        Ui::tell(this, *failure);
     // A justified line is not listed again, unless the justified ones are shown.
     if (m_justificadas->isChecked())
         l->Justificada = true;
@@ -306,9 +306,11 @@ QString FrmCheckInconsistencias::retirarJustificacao()
     } catch (const DbError &e) {
         return aviso(e.message(), MessageKind::Critical);
     }
-    EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccEliminar,
-                    QStringLiteral("Justificação: %1 %2 %3").arg(l->Empregado, l->Data, l->Hora),
-                    windowTitle(), l->Data);
+    if (const auto failure = EventLog::record(
+            EventLog::ModMovimentosPonto, EventLog::AccEliminar,
+            QStringLiteral("Justificação: %1 %2 %3").arg(l->Empregado, l->Data, l->Hora),
+            windowTitle(), l->Data))
+        Ui::tell(this, *failure);
     l->Justificada = false;
     const int r = m_grelha->currentRow();
     preenche();

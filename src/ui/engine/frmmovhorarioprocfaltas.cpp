@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/sql.h"
 #include "ui/common/catalogue.h"
+#include "ui/common/prompts.h"
 #include "ui/common/rights.h"
 #include "ui/engine/enginescreens.h"
 #include "ui/engine/procgrelha.h"
@@ -200,11 +201,13 @@ void FrmMovHorarioProcFaltas::celulaMudou(int linha, int coluna)
             editada.HoraIni = horaDigitada(it->text());
         else
             editada.HoraFim = horaDigitada(it->text());
-        m_ultimaRecusa = Processing::validaEdicaoFalta(m_originais[std::size_t(linha)], editada);
-        if (m_ultimaRecusa.isEmpty())
-            l = editada;
+        const std::optional<Refusal> recusa =
+            Processing::validaEdicaoFalta(m_originais[std::size_t(linha)], editada);
+        m_ultimaRecusa = recusa ? recusa->text : QString();
+        if (recusa)
+            Ui::tell(this, *recusa);
         else
-            mainMod().showMessage(MessageKind::Warning, m_ultimaRecusa);
+            l = editada;
         m_aPreencher = true;
         m_grelha->item(linha, ColDataIni)->setText(dataEcra(l.DataIni));
         m_grelha->item(linha, ColDataFim)->setText(dataEcra(l.DataFim));

@@ -7,7 +7,9 @@
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "ui/common/menuregistry.h"
+#include "ui/common/prompts.h"
 #include "ui/common/rights.h"
+#include "ui/common/servererror.h"
 #include "ui/engine/frmmovhorarioprogesso.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/optionlistbox.h"
@@ -134,7 +136,7 @@ QString FrmMovReenquadraMarcacoes::processar(bool confirmar)
         empregados = Processing::empregadosReenquadramento(
             state.sql->database(state.companyDbName), filtro);
     } catch (const DbError &e) {
-        state.showMessage(MessageKind::Critical, e.message());
+        Ui::showDbError(this, e);
         return e.message();
     }
     if (empregados.isEmpty())
@@ -154,11 +156,13 @@ QString FrmMovReenquadraMarcacoes::processar(bool confirmar)
                                        modo, andamento, &cancelar);
         }))
         return {};
-    EventLog::write(EventLog::ModMovimentosPonto, EventLog::AccAlterar,
-                    QStringLiteral("Reenquadramento de Marcações (%1) de %2 a %3: %4 empregados")
-                        .arg(m_modo->currentText(), dataIni, dataFim)
-                        .arg(r.empregados),
-                    windowTitle());
+    if (const auto failure = EventLog::record(
+            EventLog::ModMovimentosPonto, EventLog::AccAlterar,
+            QStringLiteral("Reenquadramento de Marcações (%1) de %2 a %3: %4 empregados")
+                .arg(m_modo->currentText(), dataIni, dataFim)
+                .arg(r.empregados),
+            windowTitle()))
+        Ui::tell(this, *failure);
     const QString fim = r.cancelado
                             ? QStringLiteral("Processo Cancelado! (%1 de %2 empregados reenquadrados)")
                                   .arg(r.empregados)

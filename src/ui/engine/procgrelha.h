@@ -3,6 +3,8 @@
 #include "db/dberror.h"
 #include "processing/processing.h"
 #include "session/mainmod.h"
+#include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
 #include "ui/engine/enginescreens.h"
 
 #include <QDialog>
@@ -38,13 +40,13 @@ QString executa(Accao accao)
     try {
         r = accao();
     } catch (const DbError &e) {
-        EngineScreens::mostraErro(e);
+        Ui::showDbError(nullptr, e);
         return e.message();
     }
-    if (r.ok)
+    if (!r.refusal)
         return {};
-    mainMod().showMessage(MessageKind::Warning, r.mensagem, r.titulo);
-    return r.mensagem;
+    Ui::tell(nullptr, *r.refusal);
+    return r.refusal->text;
 }
 
 // The summary line and the Processar / Eliminar / Fechar bar under a proposals grid.

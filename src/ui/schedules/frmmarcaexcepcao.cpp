@@ -1,9 +1,10 @@
 #include "ui/schedules/frmmarcaexcepcao.h"
 
-#include "session/session.h"
 #include "db/dberror.h"
 #include "schedules/exceptions.h"
+#include "session/session.h"
 #include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
 #include "ui/widgets/optionlistbox.h"
 #include "ui/widgets/timeedit.h"
 
@@ -47,16 +48,14 @@ FrmMarcaExcepcao::FrmMarcaExcepcao(const QString &employee, const QDate &day, QW
     connect(ok, &QPushButton::clicked, this, [this] { save(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    try {
+    runAction(this, [&] {
         if (const auto db = openCompanyConnection()) {
             QString options;
             for (const auto &[code, description] : Schedules::hourAbsenceTypes(*db))
                 options += code + QLatin1Char(':') + description + QLatin1Char(';');
             m_absence->setOptionList(options);
         }
-    } catch (const DbError &error) {
-        tellError(this, error);
-    }
+    });
 }
 
 bool FrmMarcaExcepcao::save()
@@ -74,7 +73,7 @@ bool FrmMarcaExcepcao::save()
             return false;
         }
     } catch (const DbError &error) {
-        tellError(this, error);
+        showDbError(this, error);
         return false;
     }
     accept();

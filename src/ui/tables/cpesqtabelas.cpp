@@ -1,9 +1,10 @@
 #include "ui/tables/cpesqtabelas.h"
 
-#include "session/session.h"
 #include "db/dberror.h"
-#include "ui/tables/frmwpesq.h"
+#include "session/session.h"
 #include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
+#include "ui/tables/frmwpesq.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/dateedit.h"
 #include "ui/widgets/formhelpers.h"
@@ -159,7 +160,7 @@ bool cPesqTabelas::resolve(const QString &code, bool report)
             return false;
         row = Tables::lookup(*db, m_def, code, parentValues(), columns);
     } catch (const DbError &error) {
-        tellError(m_field->window(), error);
+        showDbError(m_field->window(), error);
         return false;
     }
     if (row) {
@@ -174,7 +175,7 @@ bool cPesqTabelas::resolve(const QString &code, bool report)
     m_row.clear();
     show(m_description, QString());
     if (report) {
-        Tables::Refusal message = m_def.notFound;
+        Refusal message = m_def.notFound;
         if (!m_name.isEmpty())
             message.text = m_name + QStringLiteral(": ") + code + QLatin1Char('\n') + message.text;
         tell(m_field->window(), message);

@@ -1,10 +1,11 @@
 #include "ui/tables/frmtabempregadosins.h"
 
-#include "session/session.h"
 #include "db/dberror.h"
+#include "session/session.h"
+#include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
 #include "ui/tables/cpesqtabelas.h"
 #include "ui/tables/fieldset.h"
-#include "ui/common/prompts.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/formhelpers.h"
 
@@ -321,12 +322,10 @@ QWidget *FrmTabEmpregadosIns::pcsPage()
 void FrmTabEmpregadosIns::loadWorkstations(const QStringList &ticked)
 {
     QStringList names;
-    try {
+    runAction(this, [&] {
         if (const auto config = openConfigConnection())
             names = Tables::workstations(*config);
-    } catch (const DbError &error) {
-        tellError(this, error);
-    }
+    });
     // A PC the list still names but the configuration forgot stays visible.
     for (const QString &name : ticked)
         if (!names.contains(name, Qt::CaseInsensitive))
@@ -462,7 +461,7 @@ Tables::EmployeeInput FrmTabEmpregadosIns::input() const
 
 bool FrmTabEmpregadosIns::checkFields()
 {
-    const auto refuse = [this](const Tables::Refusal &refusal, QWidget *field) {
+    const auto refuse = [this](const Refusal &refusal, QWidget *field) {
         tell(this, refusal);
         selectField(field);
         return false;

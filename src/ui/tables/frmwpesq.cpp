@@ -1,9 +1,10 @@
 #include "ui/tables/frmwpesq.h"
 
-#include "session/session.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "session/session.h"
 #include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -122,7 +123,7 @@ void FrmWPesq::refresh()
             return;
         rows = Tables::search(*db, mainMod().sql->dialect(), m_def, filter, m_parents);
     } catch (const DbError &error) {
-        tellError(this, error);
+        showDbError(this, error);
         return;
     }
     m_list->clear();

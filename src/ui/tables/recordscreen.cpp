@@ -1,11 +1,12 @@
 #include "ui/tables/recordscreen.h"
 
-#include "session/session.h"
 #include "db/catalog.h"
 #include "db/dberror.h"
+#include "session/session.h"
+#include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
 #include "ui/tables/cpesqtabelas.h"
 #include "ui/tables/fieldset.h"
-#include "ui/common/prompts.h"
 #include "ui/widgets/codeedit.h"
 #include "ui/widgets/formhelpers.h"
 
@@ -63,7 +64,7 @@ bool RecordScreen::onCompany(const std::function<void(const QSqlDatabase &)> &wo
         work(*db);
         return true;
     } catch (const DbError &error) {
-        tellError(this, error);
+        showDbError(this, error);
         return false;
     }
 }

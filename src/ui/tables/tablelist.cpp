@@ -1,12 +1,13 @@
 #include "ui/tables/tablelist.h"
 
-#include "session/session.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "session/session.h"
 #include "tables/listing.h"
 #include "tables/tablestore.h"
-#include "ui/tables/cpesqtabelas.h"
 #include "ui/common/prompts.h"
+#include "ui/common/servererror.h"
+#include "ui/tables/cpesqtabelas.h"
 #include "ui/tables/recordscreen.h"
 
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ void TableListScreen::reload()
             return;
         m_rows = Tables::loadList(*db, mainMod().sql->dialect(), m_def);
     } catch (const DbError &error) {
-        tellError(this, error);
+        showDbError(this, error);
         return;
     }
     m_list->clear();
@@ -197,12 +198,12 @@ void TableListScreen::removeSelected()
             return;
         result = Tables::remove(*db, m_def, rows, windowTitle());
     } catch (const DbError &error) {
-        tellError(this, error);
+        showDbError(this, error);
     }
     for (int i = 0; i < result.refusals.size(); ++i) {
         if (i > 0 && !askYesNo(this, Tables::kCannotDelete, Tables::kSeeOtherMessages))
             break;
-        tell(this, MessageKind::Warning, Tables::kCannotDelete, result.refusals[i]);
+        tell(this, result.refusals[i]);
     }
     reload();
 }
@@ -256,7 +257,7 @@ void printTableListing(const Tables::TableDef &def, QWidget *parent)
             return;
         rows = Tables::loadList(*db, mainMod().sql->dialect(), def);
     } catch (const DbError &error) {
-        tellError(parent, error);
+        showDbError(parent, error);
         return;
     }
     if (rows.isEmpty()) {

@@ -63,20 +63,23 @@ void CompanyUsersPanel::setCompany(const QString &code)
     m_list->clear();
     if (!state.sql)
         return;
-    try {
-        for (const Users::CompanyLogin &entry : Users::companyLogins(*state.sql, code)) {
-            auto *item = new QTreeWidgetItem(m_list, {entry.login, entry.allDatabases ? QStringLiteral("Todas")
-                                                                                      : QStringLiteral("Algumas")});
-            item->setData(0, AllRole, entry.allDatabases);
-            // A new company has nobody of some companies yet.
-            item->setCheckState(0, entry.allDatabases || (!code.isEmpty() && entry.allowed) ? Qt::Checked
-                                                                                             : Qt::Unchecked);
-            if (entry.allDatabases)
-                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        }
-    } catch (const DbError &error) {
-        showServerError(error);
-    }
+    runAction(
+        this,
+        [&] {
+            for (const Users::CompanyLogin &entry : Users::companyLogins(*state.sql, code)) {
+                auto *item = new QTreeWidgetItem(
+                    m_list, {entry.login, entry.allDatabases ? QStringLiteral("Todas")
+                                                             : QStringLiteral("Algumas")});
+                item->setData(0, AllRole, entry.allDatabases);
+                // A new company has nobody of some companies yet.
+                item->setCheckState(0, entry.allDatabases || (!code.isEmpty() && entry.allowed)
+                                           ? Qt::Checked
+                                           : Qt::Unchecked);
+                if (entry.allDatabases)
+                    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            }
+        },
+        ErrorForm::Server);
 }
 
 void CompanyUsersPanel::setCodeSource(std::function<QString()> source)
@@ -103,7 +106,7 @@ bool CompanyUsersPanel::save(const QString &code)
     try {
         Users::setCompanyLogins(*state.sql, code, logins);
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return false;
     }
     m_code = code;
@@ -150,7 +153,7 @@ void CompanyUsersPanel::editRights()
             Access::copyRights(*state.sql, company, from, login);
         }
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return;
     }
     FrmAcessos editor(login, company, this);
@@ -170,11 +173,8 @@ void CompanyUsersPanel::deleteRights()
     }
     if (!yes(kMsgDelete))
         return;
-    try {
-        EDiv::AccApagaTodososAcessos(*state.sql, login, company);
-    } catch (const DbError &error) {
-        showServerError(error);
-    }
+    runAction(
+        this, [&] { EDiv::AccApagaTodososAcessos(*state.sql, login, company); }, ErrorForm::Server);
 }
 
 } // namespace Zv::Ui

@@ -81,7 +81,7 @@ void FrmAcessos::reload()
     try {
         items = Access::load(*state.sql, m_login, m_company);
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return;
     }
     QTreeWidgetItem *group = nullptr;
@@ -119,11 +119,8 @@ void FrmAcessos::save()
         return;
     QList<Access::Item> items;
     collect(m_tree->invisibleRootItem(), items);
-    try {
-        Access::save(*state.sql, m_login, m_company, items);
-    } catch (const DbError &error) {
-        showServerError(error);
-    }
+    runAction(
+        this, [&] { Access::save(*state.sql, m_login, m_company, items); }, ErrorForm::Server);
 }
 
 void FrmAcessos::update()
@@ -138,7 +135,7 @@ void FrmAcessos::update()
             return;
         }
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return;
     }
     setWindowTitle(QStringLiteral("Actualização de Acessos (") + m_login + QStringLiteral(")"));

@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 #include "users/users.h"
 
+#include "ui/common/prompts.h"
 #include "ui/common/servererror.h"
 
 #include "ui/common/catalogue.h"
@@ -55,15 +56,15 @@ void FrmAlteraPassword::accept()
     if (!state.sql)
         return;
     try {
-        const QString refusal = Users::changePassword(*state.sql, state.credentials(), m_current->text(),
-                                                      m_new->text(), m_confirmation->text());
-        if (!refusal.isEmpty()) {
-            state.showMessage(MessageKind::Warning, refusal);
+        if (const auto refusal =
+                Users::changePassword(*state.sql, state.credentials(), m_current->text(),
+                                      m_new->text(), m_confirmation->text())) {
+            tell(this, *refusal);
             return;
         }
         mainMod().adoptNewPassword(m_new->text());
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return;
     }
     state.showMessage(MessageKind::Information, Users::kMsgPwdDone);

@@ -5,8 +5,9 @@
 #include "users/accessrights.h"
 #include "users/users.h"
 
-#include "ui/common/servererror.h"
+#include "ui/common/prompts.h"
 #include "ui/common/rights.h"
+#include "ui/common/servererror.h"
 
 #include "ui/common/catalogue.h"
 
@@ -48,14 +49,15 @@ FrmCopiaUtilizador::FrmCopiaUtilizador(QWidget *parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     MainMod &state = mainMod();
     if (state.sql) {
-        try {
-            for (const Users::UserRow &row : Users::list(*state.sql)) {
-                m_from->addItem(row.login);
-                m_to->addItem(row.login);
-            }
-        } catch (const DbError &error) {
-            showServerError(error);
-        }
+        runAction(
+            this,
+            [&] {
+                for (const Users::UserRow &row : Users::list(*state.sql)) {
+                    m_from->addItem(row.login);
+                    m_to->addItem(row.login);
+                }
+            },
+            ErrorForm::Server);
     }
     Rights::apply(this);
 }
@@ -75,22 +77,21 @@ bool FrmCopiaUtilizador::run()
     const QString to = m_to->currentText();
     try {
         const Access::Subject me = Access::sessionSubject();
-        const QString refused = Users::refusal(*state.sql, Users::Action::Change, me.login, me.unrestricted, to);
-        if (!refused.isEmpty()) {
-            state.showMessage(MessageKind::Warning, refused);
+        if (const auto refused =
+                Users::refusal(*state.sql, Users::Action::Change, me.login, me.unrestricted, to)) {
+            tell(this, *refused);
             return false;
         }
         if (state.showAlert(QStringLiteral("Copiar as Permissões do Utilizador %1 para o Utilizador %2?").arg(from, to),
                             {QStringLiteral("Sim"), QStringLiteral("Não")})
             != 1)
             return false;
-        const QString failed = Users::copy(*state.sql, from, to);
-        if (!failed.isEmpty()) {
-            state.showMessage(MessageKind::Warning, failed);
+        if (const auto failed = Users::copy(*state.sql, from, to)) {
+            tell(this, *failed);
             return false;
         }
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return false;
     }
     state.showMessage(MessageKind::Information, QStringLiteral("Operação Terminada!"));

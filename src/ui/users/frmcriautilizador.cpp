@@ -4,8 +4,9 @@
 #include "db/companies.h"
 #include "db/dberror.h"
 
-#include "ui/common/servererror.h"
+#include "ui/common/prompts.h"
 #include "ui/common/rights.h"
+#include "ui/common/servererror.h"
 
 #include "ui/common/catalogue.h"
 
@@ -84,12 +85,13 @@ FrmCriaUtilizador::FrmCriaUtilizador(const QString &login, QWidget *parent)
     MainMod &state = mainMod();
     m_user.login = login;
     if (!m_new && state.sql) {
-        try {
-            if (const auto user = Users::load(*state.sql, login))
-                m_user = *user;
-        } catch (const DbError &error) {
-            showServerError(error);
-        }
+        runAction(
+            this,
+            [&] {
+                if (const auto user = Users::load(*state.sql, login))
+                    m_user = *user;
+            },
+            ErrorForm::Server);
     }
     m_admin->setChecked(m_user.admin);
     (m_user.allDatabases ? m_all : m_some)->setChecked(true);
@@ -103,15 +105,16 @@ void FrmCriaUtilizador::loadCompanies(const QStringList &ticked)
     MainMod &state = mainMod();
     if (!state.sql)
         return;
-    try {
-        for (const Companies::Company &company : Companies::all(*state.sql)) {
-            auto *item = new QTreeWidgetItem(m_companies, {company.code, company.name});
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, ticked.contains(company.code) ? Qt::Checked : Qt::Unchecked);
-        }
-    } catch (const DbError &error) {
-        showServerError(error);
-    }
+    runAction(
+        this,
+        [&] {
+            for (const Companies::Company &company : Companies::all(*state.sql)) {
+                auto *item = new QTreeWidgetItem(m_companies, {company.code, company.name});
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(0, ticked.contains(company.code) ? Qt::Checked : Qt::Unchecked);
+            }
+        },
+        ErrorForm::Server);
 }
 
 QString FrmCriaUtilizador::login() const
@@ -138,13 +141,13 @@ void FrmCriaUtilizador::accept()
     if (!state.sql || !Rights::check(this, QStringLiteral("cmdGravar")))
         return;
     try {
-        const QString refusal = Users::save(*state.sql, collect(), m_new, m_password->text(), m_confirmation->text());
-        if (!refusal.isEmpty()) {
-            state.showMessage(MessageKind::Warning, refusal);
+        if (const auto refusal = Users::save(*state.sql, collect(), m_new, m_password->text(),
+                                             m_confirmation->text())) {
+            tell(this, *refusal);
             return;
         }
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return;
     }
     QDialog::accept();

@@ -5,10 +5,11 @@
 #include "db/dberror.h"
 #include "users/users.h"
 
+#include "ui/common/prompts.h"
+#include "ui/common/rights.h"
 #include "ui/common/servererror.h"
 #include "ui/users/frmacessos.h"
 #include "ui/users/frmcriautilizador.h"
-#include "ui/common/rights.h"
 
 #include "ui/common/catalogue.h"
 #include "ui/widgets/formhelpers.h"
@@ -86,12 +87,13 @@ FrmUtilizadores::FrmUtilizadores(QWidget *parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     reload();
     if (MainMod &state = mainMod(); state.sql) {
-        try {
-            for (const Companies::Company &entry : Companies::all(*state.sql))
-                m_company->addItem(entry.code + QStringLiteral(" - ") + entry.name, entry.code);
-        } catch (const DbError &error) {
-            showServerError(error);
-        }
+        runAction(
+            this,
+            [&] {
+                for (const Companies::Company &entry : Companies::all(*state.sql))
+                    m_company->addItem(entry.code + QStringLiteral(" - ") + entry.name, entry.code);
+            },
+            ErrorForm::Server);
     }
     Rights::apply(this);
 }
@@ -115,14 +117,15 @@ void FrmUtilizadores::reload()
     m_list->clear();
     if (!state.sql)
         return;
-    try {
-        for (const Users::UserRow &row : Users::list(*state.sql)) {
-            auto *item = new QTreeWidgetItem(m_list, {row.login, row.legend});
-            item->setIcon(0, kindIcon(row.kind));
-        }
-    } catch (const DbError &error) {
-        showServerError(error);
-    }
+    runAction(
+        this,
+        [&] {
+            for (const Users::UserRow &row : Users::list(*state.sql)) {
+                auto *item = new QTreeWidgetItem(m_list, {row.login, row.legend});
+                item->setIcon(0, kindIcon(row.kind));
+            }
+        },
+        ErrorForm::Server);
     selectLogin(selected);
 }
 
@@ -144,12 +147,15 @@ bool FrmUtilizadores::mayDo(Users::Action action, const QString &target, const Q
     MainMod &state = mainMod();
     const Access::Subject me = Access::sessionSubject();
     try {
-        const QString refused = Users::refusal(*state.sql, action, me.login, me.unrestricted, target);
-        if (refused.isEmpty())
+        std::optional<Refusal> refused =
+            Users::refusal(*state.sql, action, me.login, me.unrestricted, target);
+        if (!refused)
             return true;
-        state.showMessage(MessageKind::Warning, shownRefusal.isEmpty() ? refused : shownRefusal);
+        if (!shownRefusal.isEmpty())
+            refused->text = shownRefusal;
+        tell(window(), *refused);
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(window(), error, ErrorForm::Server);
     }
     return false;
 }
@@ -194,11 +200,10 @@ void FrmUtilizadores::deleteUser()
                             {QStringLiteral("Sim"), QStringLiteral("Não")})
             != 1)
             return;
-        const QString failed = Users::remove(*state.sql, login);
-        if (!failed.isEmpty())
-            state.showMessage(MessageKind::Critical, failed);
+        if (const auto failed = Users::remove(*state.sql, login))
+            tell(this, *failed);
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
     }
     reload();
 }
@@ -217,7 +222,7 @@ void FrmUtilizadores::editRights()
         // A company without rights of its own is edited through the principal company's rows.
         rightsCompany = Access::rightsCompany(*state.sql, company());
     } catch (const DbError &error) {
-        showServerError(error);
+        showDbError(this, error, ErrorForm::Server);
         return;
     }
     FrmAcessos editor(login, rightsCompany, this);

@@ -65,7 +65,7 @@ void rebuildBaseSet()
         rebuildCatalogue(*state.sql, screens, actions);
     } catch (const DbError &error) {
         QApplication::restoreOverrideCursor();
-        showServerError(error);
+        showDbError(nullptr, error, ErrorForm::Server);
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -77,11 +77,9 @@ void deleteRights(const QString &company)
     MainMod &state = mainMod();
     if (!state.sql || !administrator() || !confirmed(kConfirmDeleteRights))
         return;
-    try {
-        EDiv::AccApagaTodososAcessos(*state.sql, Access::kAll, company);
-    } catch (const DbError &error) {
-        showServerError(error);
-    }
+    runAction(
+        nullptr, [&] { EDiv::AccApagaTodososAcessos(*state.sql, Access::kAll, company); },
+        ErrorForm::Server);
 }
 
 template<typename Dialog>

@@ -8,6 +8,7 @@
 using namespace Zv;
 using namespace Zv::Processing;
 using ZvTest::EngineDb;
+using ZvTest::refusalText;
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_P(Processamento, AbsencesProposedWrittenOnceAndDeletedUnlessTakenByPayroll)
     EXPECT_EQ(g.front().Falta_Descricao, "Falta Dia");
 
     const Resultado r = gravaFaltas(db(), g, "2024", 5);
-    ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.gravados, 4);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 1 AND Ano = '2024' "
                     "AND Mes = 5 AND GUID <> '' AND FaltaDesgasteBonus = 1"),
@@ -108,9 +109,10 @@ TEST_P(Processamento, AbsencesProposedWrittenOnceAndDeletedUnlessTakenByPayroll)
     g = grelhaFaltas(db(), "00001", pedido);
     ASSERT_EQ(g.size(), 4u);
     EXPECT_TRUE(resumos(g).isEmpty());
-    EXPECT_EQ(gravaFaltas(db(), g, "2024", 5).mensagem, "Não Existem Faltas para Processar!");
+    EXPECT_EQ(refusalText(gravaFaltas(db(), g, "2024", 5).refusal),
+              "Não Existem Faltas para Processar!");
 
-    EXPECT_EQ(eliminaFaltas(db(), g).mensagem, "Não Seleccionou Faltas para Eliminar!");
+    EXPECT_EQ(refusalText(eliminaFaltas(db(), g).refusal), "Não Seleccionou Faltas para Eliminar!");
     Sql::exec(db(), "UPDATE MovIntegra SET NumeroMov_MovRec = 77 WHERE NumRegisto = ?",
               {g[1].NumRegisto});
     for (LinhaFalta &l : g)
@@ -237,15 +239,17 @@ TEST_P(Processamento, ProposalCases)
 TEST_P(Processamento, AbsenceGridRefusals)
 {
     std::vector<LinhaFalta> vazia;
-    EXPECT_EQ(gravaFaltas(db(), vazia, "2024", 5).mensagem, "Não Existem Faltas na Grelha!");
-    EXPECT_EQ(eliminaFaltas(db(), vazia).mensagem, "Não Existem Faltas a Eliminar na Grelha!");
+    EXPECT_EQ(refusalText(gravaFaltas(db(), vazia, "2024", 5).refusal),
+              "Não Existem Faltas na Grelha!");
+    EXPECT_EQ(refusalText(eliminaFaltas(db(), vazia).refusal),
+              "Não Existem Faltas a Eliminar na Grelha!");
     std::vector<LinhaFalta> g = grelhaFaltas(db(), "00001", pedido);
     ASSERT_FALSE(g.empty());
     g.back().Falta_Codigo.clear();
     const Resultado r = gravaFaltas(db(), g, "2024", 5);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.titulo, "Atenção:");
-    EXPECT_EQ(r.mensagem,
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->title, "Atenção:");
+    EXPECT_EQ(r.refusal->text,
               "Existem Ausências na Grelha sem Indicação do Código da Falta a Utilizar!");
     EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra"), 0);
 
@@ -273,17 +277,17 @@ TEST_P(Processamento, AbsenceGridRefusals)
         e.DataFim = c.dataFim;
         e.HoraIni = c.horaIni;
         e.HoraFim = c.horaFim;
-        EXPECT_EQ(validaEdicaoFalta(o, e), c.mensagem);
+        EXPECT_EQ(refusalText(validaEdicaoFalta(o, e)), c.mensagem);
     }
     LinhaFalta longa = o;
     longa.DataFim = "2024-05-03";
     LinhaFalta e = longa;
     e.DataIni = "2024-04-29";
-    EXPECT_EQ(validaEdicaoFalta(longa, e),
+    EXPECT_EQ(refusalText(validaEdicaoFalta(longa, e)),
               "A Data Inicial não pode ser menor do que o Originalmente proposto!");
     e = longa;
     e.DataFim = "2024-05-04";
-    EXPECT_EQ(validaEdicaoFalta(longa, e),
+    EXPECT_EQ(refusalText(validaEdicaoFalta(longa, e)),
               "A Data Final não pode ser maior do que o Originalmente proposto!");
 }
 
@@ -305,16 +309,16 @@ TEST_P(Processamento, OvertimeFromTheMinimumOnceAndTheCompanyPathAgrees)
     EXPECT_EQ(resumos(todos.faltas).size(), 4 + 5); // 00002: Thursday by period, only extra punches
 
     g.back().SubTraNoc = 0;
-    ASSERT_TRUE(gravaHorasExtra(db(), g, "2024", 5).ok);
+    ASSERT_FALSE(gravaHorasExtra(db(), g, "2024", 5).refusal);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MovIntegra WHERE TipoRegisto = 2 AND HorasEx_SubTraNoc = 1"),
               1);
     g = grelhaHorasExtra(db(), "00001", pedido);
     EXPECT_EQ(g.size(), 2u);
     EXPECT_TRUE(resumos(g).isEmpty());
-    EXPECT_EQ(gravaHorasExtra(db(), g, "2024", 5).mensagem,
+    EXPECT_EQ(refusalText(gravaHorasExtra(db(), g, "2024", 5).refusal),
               "Não Existem Horas Extra para Processar!");
     std::vector<LinhaHorasExtra> vazia;
-    EXPECT_EQ(gravaHorasExtra(db(), vazia, "2024", 5).mensagem,
+    EXPECT_EQ(refusalText(gravaHorasExtra(db(), vazia, "2024", 5).refusal),
               "Não Existem Horas  Extra na Grelha!");
 }
 
@@ -386,12 +390,12 @@ TEST_P(Processamento, DayIconsInconsistenciesAndPunchCorrections)
                                     "2024-04-30 14:00 1", "2024-05-02 20:00 5",
                                     "2024-05-02 20:30 5", "2024-05-03 09:00 4",
                                     "2024-05-06 09:05 6", "2024-05-06 14:00 1"}));
-    EXPECT_EQ(validaDatasInconsistencias("", "2024-05-08"),
+    EXPECT_EQ(refusalText(validaDatasInconsistencias("", "2024-05-08")),
               "Não Pode Carregar Sem Indicar a Data Inicial!");
-    EXPECT_EQ(justifica(db(), {"00001", "", "2024-05-02", "20:00", 5}),
+    EXPECT_EQ(refusalText(justifica(db(), {"00001", "", "2024-05-02", "20:00", 5})),
               "Só Pode Justificar Faltas!");
     const Inconsistencia dia{"00001", "", "2024-04-29", "09:00", 4};
-    EXPECT_EQ(justifica(db(), dia), "");
+    EXPECT_EQ(refusalText(justifica(db(), dia)), "");
     EXPECT_EQ(lista().size(), 7);
     retiraJustificacao(db(), dia);
     EXPECT_EQ(lista().size(), 8);

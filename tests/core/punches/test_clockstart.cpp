@@ -26,7 +26,9 @@ TEST_P(ClockStart, PasswordFromProtectedSettings)
     AppSettings::setSecret(SettingKeys::Relogio, SettingKeys::ClockPassword, QStringLiteral("errada"));
     const auto refused = startClock(clock);
     ASSERT_TRUE(refused.has_value());
-    EXPECT_TRUE(refused->startsWith(QString::number(DbErrors::LoginFailed) + QLatin1Char('\n'))) << refused->toStdString();
+    EXPECT_TRUE(
+        refused->text.startsWith(QString::number(DbErrors::LoginFailed) + QLatin1Char('\n')))
+        << refused->text.toStdString();
 
     AppSettings::setSecret(SettingKeys::Relogio, SettingKeys::ClockPassword, admin().password);
     EXPECT_NE(AppSettings::value(SettingKeys::Relogio, SettingKeys::ClockPassword), admin().password);

@@ -11,6 +11,7 @@
 using namespace Zv;
 using namespace Zv::Clock;
 using namespace ZvTest::Punch;
+using ZvTest::refusalText;
 using ZvTest::Punch::CompanyTest;
 
 // 2024-01-08 is a Monday.
@@ -284,7 +285,7 @@ TEST_P(PunchServiceTest, AdmissionAppliesTheRulesInOrder)
             reader = [v = *c.reader](const EmpregadoPonto &) { return std::optional<bool>(v); };
         const Admission a = service->admit(QString::fromLatin1(c.code), pinTyped(c.typedPin), reader);
         EXPECT_EQ(a.admitted, c.admitted);
-        EXPECT_EQ(a.message, c.message);
+        EXPECT_EQ(refusalText(a.refusal), c.message);
         if (a.admitted) {
             EXPECT_EQ(a.entraSai, "E");
             EXPECT_EQ(a.instant, at("2024-01-08 08:58:03"));

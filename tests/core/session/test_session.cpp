@@ -61,7 +61,7 @@ protected:
         state.admin = state.sysAdmin = false;
         DbTest::TearDown();
     }
-    LoginResult logInAsAdmin()
+    std::optional<Refusal> logInAsAdmin()
     {
         return logIn(serverText(), admin().login, admin().password, admin().integrated);
     }
@@ -101,20 +101,20 @@ protected:
 TEST_P(Session, LoginRefusalsTellTheCause)
 {
     const QString who = isPostgres() ? admin().login : newLogin(QStringLiteral("ana"));
-    LoginResult result = logIn(serverText(), who, QStringLiteral("errada"), false);
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.startsWith(QStringLiteral("Login ou Password Incorrectos - 18456")))
-        << result.message.toStdString();
+    std::optional<Refusal> result = logIn(serverText(), who, QStringLiteral("errada"), false);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->text.startsWith(QStringLiteral("Login ou Password Incorrectos - 18456")))
+        << result->text.toStdString();
 
     const QString nowhere = isPostgres() ? QStringLiteral("postgresql://127.0.0.1:1")
                                          : QStringLiteral("sqlite:") + QDir::temp().filePath(QStringLiteral("zv-no-such-dir"));
     result = logIn(nowhere, QStringLiteral("ana"), QStringLiteral("x"), false);
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.startsWith(
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->text.startsWith(
         QStringLiteral("O Servidor Indicado Não Existe ou o Acesso Foi Negado! - 17")))
-        << result.message.toStdString();
+        << result->text.toStdString();
     result = logIn(QStringLiteral("oracle://x"), QStringLiteral("ana"), QStringLiteral("x"), false);
-    EXPECT_TRUE(result.message.startsWith(
+    EXPECT_TRUE(result->text.startsWith(
         QStringLiteral("O Servidor Indicado Não Existe ou o Acesso Foi Negado! - 17")));
     // Nothing was created by the failed attempts.
     mainMod().connect(serverText(), admin().login, admin().password, admin().integrated);
@@ -124,8 +124,8 @@ TEST_P(Session, LoginRefusalsTellTheCause)
 TEST_P(Session, LoginCreatesTheConfigurationAndRegistersLogins)
 {
     const QString ana = newLogin(QStringLiteral("ana"));
-    const LoginResult result = logInAsAdmin();
-    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    const std::optional<Refusal> result = logInAsAdmin();
+    ASSERT_FALSE(result) << result->text.toStdString();
     MainMod &state = mainMod();
     EXPECT_TRUE(sql().CheckDatabase(kConfigDatabase));
     EXPECT_TRUE(state.sysAdmin);
@@ -145,7 +145,7 @@ TEST_P(Session, LoginCreatesTheConfigurationAndRegistersLogins)
     Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AllDatabases = 0 WHERE lower(LoginName) = lower(?)"),
               {ana});
     const QString rui = newLogin(QStringLiteral("rui"));
-    ASSERT_TRUE(logInAsAdmin().ok);
+    ASSERT_FALSE(logInAsAdmin());
     EXPECT_EQ(userRow(ana), QVariantList({0, 0}));
     EXPECT_EQ(userRow(rui), QVariantList({0, 1}));
     EXPECT_EQ(Sql::scalar(config(), QStringLiteral("SELECT count(*) FROM UserManagement WHERE lower(LoginName) = lower(?)"),
@@ -184,7 +184,7 @@ TEST_P(Session, EarlierTablesDecideTheDefaults)
 
 TEST_P(Session, CompanyListFollowsTheLoginsRights)
 {
-    ASSERT_TRUE(logInAsAdmin().ok);
+    ASSERT_FALSE(logInAsAdmin());
     const QString ana = newLogin(QStringLiteral("ana"));
     registerServerLogins(sql(), mainMod().loginName, true);
     addCompanyRow(QStringLiteral("2"), QStringLiteral("Beta, Lda"));
@@ -231,7 +231,7 @@ TEST_P(Session, AdministratorFlagComesFromUserManagementWhenSet)
 
 TEST_P(Session, OpeningACompanyChecksItsVersionAndLogs)
 {
-    ASSERT_TRUE(logInAsAdmin().ok);
+    ASSERT_FALSE(logInAsAdmin());
     MainMod &state = mainMod();
     state.admin = true;
     const Companies::Company alfa{QStringLiteral("1"), QStringLiteral("Alfa"), true, false};

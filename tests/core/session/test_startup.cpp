@@ -203,12 +203,13 @@ TEST_P(StartupOnServer, ClockCommandLineNeedsTheCompanyDatabase)
     // No configuration database: the connection error ends the start.
     auto refusal = startClock(clock);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_TRUE(refusal->startsWith(QString::number(DbErrors::DatabaseUnavailable) + QLatin1Char('\n')));
+    EXPECT_TRUE(refusal->text.startsWith(QString::number(DbErrors::DatabaseUnavailable) +
+                                         QLatin1Char('\n')));
 
     sql().createDatabase(QStringLiteral("ZelvorantaConfig"));
     refusal = startClock(clock);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(*refusal, QStringLiteral("Acesso Negado à Aplicação!"));
+    EXPECT_EQ(refusal->text, QStringLiteral("Acesso Negado à Aplicação!"));
 
     sql().createDatabase(QStringLiteral("Zelvoranta7"));
     EXPECT_FALSE(startClock(clock).has_value());

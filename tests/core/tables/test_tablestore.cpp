@@ -8,6 +8,7 @@
 using namespace Zv;
 using namespace Zv::Tables;
 using ZvTest::CompanyTest;
+using ZvTest::refusalText;
 
 namespace {
 
@@ -143,13 +144,13 @@ TEST_P(TableStore, UsageChecksInTheirOrder)
             insert(c.refTable, ref);
         const auto record = readRecord(db(), def(c.table), number);
         ASSERT_TRUE(record);
-        EXPECT_EQ(usageMessage(db(), def(c.table), *record).value_or(QString()), c.message)
+        EXPECT_EQ(refusalText(usageMessage(db(), def(c.table), *record)), c.message)
             << c.table << " " << c.refTable;
     }
     // Used both by a schedule type and an exception: the schedule types come first.
     insert("Excepcoes", {{"Data", "2024-01-01"}, {"FaltaUsar", "08"}});
     const auto doenca = readRecord(db(), def("Faltas"), column("SELECT NumRegisto FROM Faltas WHERE Codigo='08'")[0].toLongLong());
-    EXPECT_EQ(*usageMessage(db(), def("Faltas"), *doenca),
+    EXPECT_EQ(usageMessage(db(), def("Faltas"), *doenca)->text,
               "O Registo 08 - Doença é Utilizado na Tabela de Tipos de Horários!");
 }
 
@@ -168,8 +169,11 @@ TEST_P(TableStore, DeletingSeveralRowsDeletesTheFreeOnesAndExplainsTheOthers)
 
     const DeleteResult result = remove(db(), def("Faltas"), list, QStringLiteral("Faltas"));
     EXPECT_EQ(result.deleted, 2);
-    EXPECT_EQ(result.refusals, (QStringList{"O Registo 02 - Falta 02 é Utilizado nas Excepções!",
-                                            "O Registo 04 - Falta 04 é Utilizado nos Movimentos!"}));
+    QStringList refusals;
+    for (const Refusal &refusal : result.refusals)
+        refusals << refusal.text;
+    EXPECT_EQ(refusals, (QStringList{"O Registo 02 - Falta 02 é Utilizado nas Excepções!",
+                                     "O Registo 04 - Falta 04 é Utilizado nos Movimentos!"}));
     EXPECT_EQ(column("SELECT Codigo FROM Faltas ORDER BY Codigo"), (QStringList{"02", "04"}));
     EXPECT_EQ(logEntries(), (QStringList{"TB|E|01 - Falta 01", "TB|E|03 - Falta 03"}));
 }

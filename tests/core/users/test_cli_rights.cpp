@@ -14,6 +14,7 @@
 using namespace Zv;
 using ZvTest::CliRun;
 using ZvTest::DbTest;
+using ZvTest::refusalText;
 
 class CliRights : public DbTest
 {
@@ -46,7 +47,9 @@ protected:
         clerk.login = m_clerk;
         clerk.allDatabases = false;
         clerk.companies = {QStringLiteral("1")};
-        ASSERT_EQ(Users::save(sql(), clerk, true, QStringLiteral("Pw#1"), QStringLiteral("Pw#1")), QString());
+        ASSERT_EQ(refusalText(Users::save(sql(), clerk, true, QStringLiteral("Pw#1"),
+                                          QStringLiteral("Pw#1"))),
+                  QString());
         sql().closeAll();
     }
     void TearDown() override

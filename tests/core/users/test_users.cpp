@@ -13,6 +13,7 @@
 
 using namespace Zv;
 using ZvTest::DbTest;
+using ZvTest::refusalText;
 
 namespace {
 
@@ -106,10 +107,16 @@ TEST_P(UsersTest, RestrictedUserSeesItsCompaniesAndIsRefusedADeniedButton)
     user.login = clerk;
     user.allDatabases = false;
     user.companies = {QStringLiteral("1")};
-    EXPECT_EQ(Users::save(sql(), user, true, QStringLiteral("a"), QStringLiteral("b")), Users::kMsgPasswordsDiffer);
-    EXPECT_EQ(Users::save(sql(), user, true, QString(), QString()), Users::kMsgPwdEmpty);
-    ASSERT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), QString());
-    EXPECT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), Users::kMsgUserExists);
+    EXPECT_EQ(refusalText(Users::save(sql(), user, true, QStringLiteral("a"), QStringLiteral("b"))),
+              Users::kMsgPasswordsDiffer);
+    EXPECT_EQ(refusalText(Users::save(sql(), user, true, QString(), QString())),
+              Users::kMsgPwdEmpty);
+    ASSERT_EQ(
+        refusalText(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw"))),
+        QString());
+    EXPECT_EQ(
+        refusalText(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw"))),
+        Users::kMsgUserExists);
 
     EXPECT_EQ(codes(Companies::visibleTo(sql(), clerk)), QStringList{QStringLiteral("1")});
     EXPECT_TRUE(opens(clerk, QStringLiteral("pw"), kConfigDatabase));
@@ -140,24 +147,24 @@ TEST_P(UsersTest, RestrictedUserSeesItsCompaniesAndIsRefusedADeniedButton)
 
     // Change: the other company only; access follows.
     user.companies = {QStringLiteral("2")};
-    ASSERT_EQ(Users::save(sql(), user, false), QString());
+    ASSERT_EQ(refusalText(Users::save(sql(), user, false)), QString());
     EXPECT_EQ(codes(Companies::visibleTo(sql(), clerk)), QStringList{QStringLiteral("2")});
     EXPECT_FALSE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
     EXPECT_TRUE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta2")));
     user.allDatabases = true;
-    ASSERT_EQ(Users::save(sql(), user, false), QString());
+    ASSERT_EQ(refusalText(Users::save(sql(), user, false)), QString());
     EXPECT_EQ(codes(Companies::visibleTo(sql(), clerk)), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_TRUE(opens(clerk, QStringLiteral("pw"), QStringLiteral("Zelvoranta1")));
 
     // Delete: gone from the server and from the configuration.
     EXPECT_EQ(Users::deleteQuestion(clerk), QStringLiteral("Eliminar o Utilizador ") + clerk);
-    ASSERT_EQ(Users::remove(sql(), clerk), QString());
+    ASSERT_EQ(refusalText(Users::remove(sql(), clerk)), QString());
     EXPECT_THROW(sql().engine().authenticate({clerk, QStringLiteral("pw"), false}), DbError);
     for (const char *table : {"UserManagement", "UserDatabases"})
         EXPECT_EQ(Sql::scalar(config(), QStringLiteral("SELECT count(*) FROM %1 WHERE lower(LoginName) = lower(?)")
                                             .arg(QLatin1String(table)), {clerk}).toInt(), 0);
     EXPECT_EQ(Access::countRows(sql(), clerk, QStringLiteral("1")), 0);
-    EXPECT_EQ(Users::remove(sql(), clerk), Users::kMsgDeleteFailed);
+    EXPECT_EQ(refusalText(Users::remove(sql(), clerk)), Users::kMsgDeleteFailed);
 }
 
 // The company screen's list of users: who of the logins of some companies enters the company.
@@ -174,7 +181,9 @@ TEST_P(UsersTest, CompanyScreenDecidesWhoEntersTheCompany)
     user.login = newLogin("co");
     user.allDatabases = false;
     user.companies = {QStringLiteral("1")};
-    ASSERT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), QString());
+    ASSERT_EQ(
+        refusalText(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw"))),
+        QString());
     const Access::Subject clerk = Access::subjectFor(sql(), user.login);
     // With a base set, a new user enters its companies at once.
     EXPECT_TRUE(Access::enterCompany(sql(), clerk, QStringLiteral("1")).allowed);
@@ -226,24 +235,35 @@ TEST_P(UsersTest, RefusalsOfUserMaintenance)
     registerServerLogins(sql(), {}, false);
     using Users::Action;
     // A login without AdminTasks may do none of it.
-    EXPECT_EQ(Users::refusal(sql(), Action::Add, clerk, false), Users::kMsgNoPermissionAdd);
-    EXPECT_EQ(Users::refusal(sql(), Action::Change, clerk, false, boss), Users::kMsgNoPermission);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, clerk, false, boss), Users::kMsgNoPermission);
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Add, clerk, false)),
+              Users::kMsgNoPermissionAdd);
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Change, clerk, false, boss)),
+              Users::kMsgNoPermission);
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Delete, clerk, false, boss)),
+              Users::kMsgNoPermission);
     Sql::exec(config(), QStringLiteral("UPDATE UserManagement SET AdminTasks = 1 WHERE LoginName = ?"), {clerk});
-    EXPECT_EQ(Users::refusal(sql(), Action::Add, clerk, false), QString());
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Add, clerk, false)), QString());
 
-    EXPECT_EQ(Users::refusal(sql(), Action::Add, boss, true), QString());
-    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, boss.toUpper()), Users::kMsgChangeInUse);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, boss), Users::kMsgDeleteInUse);
-    EXPECT_EQ(Users::refusal(sql(), Action::Change, boss, true, QStringLiteral("sa")), Users::kMsgChangeService);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, QStringLiteral("SA")), Users::kMsgDeleteService);
-    EXPECT_EQ(Users::refusal(sql(), Action::Delete, boss, true, clerk), QString());
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Add, boss, true)), QString());
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Change, boss, true, boss.toUpper())),
+              Users::kMsgChangeInUse);
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Delete, boss, true, boss)),
+              Users::kMsgDeleteInUse);
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Change, boss, true, QStringLiteral("sa"))),
+              Users::kMsgChangeService);
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Delete, boss, true, QStringLiteral("SA"))),
+              Users::kMsgDeleteService);
+    EXPECT_EQ(refusalText(Users::refusal(sql(), Action::Delete, boss, true, clerk)), QString());
     // Names the rights table reserves are no logins.
     Users::User reserved;
     reserved.login = QStringLiteral("xx");
-    EXPECT_EQ(Users::save(sql(), reserved, true, QStringLiteral("p"), QStringLiteral("p")), Users::kMsgInvalidLogin);
+    EXPECT_EQ(
+        refusalText(Users::save(sql(), reserved, true, QStringLiteral("p"), QStringLiteral("p"))),
+        Users::kMsgInvalidLogin);
     reserved.login = QStringLiteral("  ");
-    EXPECT_EQ(Users::save(sql(), reserved, true, QStringLiteral("p"), QStringLiteral("p")), Users::kMsgNoLogin);
+    EXPECT_EQ(
+        refusalText(Users::save(sql(), reserved, true, QStringLiteral("p"), QStringLiteral("p"))),
+        Users::kMsgNoLogin);
 }
 
 TEST_P(UsersTest, PasswordChangeOfTheLoginInUse)
@@ -253,19 +273,25 @@ TEST_P(UsersTest, PasswordChangeOfTheLoginInUse)
     CSql session(*ServerUrl::parse(serverText()), {clerk, QStringLiteral("old"), false});
     sql().engine().grantDatabase(clerk, kConfigDatabase, admin());
     const Credentials mine{clerk, QStringLiteral("old"), false};
-    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("old"), QStringLiteral("n1"), QStringLiteral("n2")),
+    EXPECT_EQ(refusalText(Users::changePassword(session, mine, QStringLiteral("old"),
+                                                QStringLiteral("n1"), QStringLiteral("n2"))),
               Users::kMsgPwdMismatch);
-    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("old"), QString(), QString()), Users::kMsgPwdEmpty);
-    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n1")),
+    EXPECT_EQ(refusalText(Users::changePassword(session, mine, QStringLiteral("old"), QString(),
+                                                QString())),
+              Users::kMsgPwdEmpty);
+    EXPECT_EQ(refusalText(Users::changePassword(session, mine, QStringLiteral("wrong"),
+                                                QStringLiteral("n1"), QStringLiteral("n1"))),
               Users::kMsgPwdInvalid);
-    EXPECT_EQ(Users::changePassword(session, mine, QStringLiteral("old"), QStringLiteral("n1"), QStringLiteral("n1")),
+    EXPECT_EQ(refusalText(Users::changePassword(session, mine, QStringLiteral("old"),
+                                                QStringLiteral("n1"), QStringLiteral("n1"))),
               QString());
     EXPECT_NO_THROW(sql().engine().authenticate({clerk, QStringLiteral("n1"), false}));
     EXPECT_THROW(sql().engine().authenticate({clerk, QStringLiteral("old"), false}), DbError);
     EXPECT_EQ(Sql::scalar(config(), QStringLiteral("SELECT count(*) FROM LogGeral WHERE Modulo = 'UT' AND Accao = 'A' "
                                                    "AND FormCaption = ? AND Utilizador = ?"),
                           {QStringLiteral("Alteração de Password"), clerk}).toInt(), 1);
-    EXPECT_EQ(Users::changePassword(sql(), {QString(), QString(), true}, QString(), QStringLiteral("x"), QStringLiteral("x")),
+    EXPECT_EQ(refusalText(Users::changePassword(sql(), {QString(), QString(), true}, QString(),
+                                                QStringLiteral("x"), QStringLiteral("x"))),
               Users::kMsgPwdIntegrated);
 }
 

@@ -41,6 +41,7 @@
 using namespace Zv;
 using namespace Zv::Ui;
 using ZvTest::DbTest;
+using ZvTest::refusalText;
 
 namespace {
 
@@ -127,7 +128,9 @@ protected:
         user.login = m_logins.last();
         user.allDatabases = companies.isEmpty();
         user.companies = companies;
-        EXPECT_EQ(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw")), QString());
+        EXPECT_EQ(
+            refusalText(Users::save(sql(), user, true, QStringLiteral("pw"), QStringLiteral("pw"))),
+            QString());
         return user.login;
     }
     void as(const QString &login, const QString &password)
