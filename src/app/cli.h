@@ -1,11 +1,17 @@
 #pragma once
 
+#include "reports/listinghelpers.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
 #include <map>
+
+namespace Zv {
+class cPrinter;
+}
 
 namespace Zv::Cli {
 
@@ -41,6 +47,15 @@ struct Registration
     Registration(const QString &name, Command command) { commands()[name] = std::move(command); }
 };
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// The listings of "report": one file per listing, each with a static ReportRegistration under
+// its word ("report log", "report daily", …). The "report" command takes every listing's options
+// and hands a listing only the options of its own usage line.
+void registerReport(const QString &word, Command command);
+struct ReportRegistration
+{
+    ReportRegistration(const QString &word, Command command) { registerReport(word, std::move(command)); }
+};
 // Reads a password from the terminal without echoing it.
 QString promptPassword(QTextStream &err, const QString &prompt = QStringLiteral("Password: "));
 // "usage: …" of a registered command on err; returns Usage.
@@ -61,5 +76,17 @@ bool dateOption(const Invocation &invocation, const QString &name, QDate *date, 
 // "yyyy-mm-dd hh:mm[:ss]"; *withSeconds tells whether the seconds were given.
 bool instantOption(const Invocation &invocation, const QString &name, QDateTime *instant,
                    bool *withSeconds, QTextStream &err);
+
+// Where a listing goes: --pdf FILE and/or --xlsx FILE (extra: further options that also name a
+// file, such as --png). False, with the listing's usage on err, when none is given.
+bool reportDestinations(const Invocation &invocation, const QString &word, QTextStream &err,
+                        const QStringList &extra = {});
+// Writes a laid-out listing to the --pdf and --xlsx files, each whole or not at all, and prints
+// each path written; the spreadsheet recording is removed. Done, or Refused with the message.
+// The employee filters of a listing: --establishment, --department, --section, --employee,
+// --bond, --situation, each code in the form its table stores it ("1" is employee "00001").
+Reports::EmployeeFilter reportFilter(const Invocation &invocation);
+int writeReport(const cPrinter &printer, const Invocation &invocation, QTextStream &out,
+                QTextStream &err);
 
 } // namespace Zv::Cli

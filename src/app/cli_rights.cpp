@@ -20,7 +20,8 @@ enum class Scope {
 struct Right
 {
     const char *command;
-    const char *when; // the command's words and "--flags" the row is about; empty: every use
+    const char *when; // the command's words and "--flags" ("!--flag": without it) the row is about;
+                      // empty: every use
     Scope scope;
     const char *form;
     const char *control; // empty: the screen itself (its menu entry)
@@ -39,6 +40,14 @@ const Right kRights[] = {
     {"process", "overtime --write", Scope::Company, "frmMovHorarioProcHorasExtra", "cmdProcessar"},
     {"report", "log", Scope::Company, "frmLogGeral", ""},
     {"report", "log", Scope::Company, "frmLogGeral", "cmdImprimir"},
+    {"report", "daily !--access", Scope::Company, "frmImpDiarioMov", ""},
+    {"report", "daily !--access", Scope::Company, "frmImpDiarioMov", "cmdImprimir"},
+    {"report", "daily --access", Scope::Company, "frmImpDiarioMovAcessos", ""},
+    {"report", "daily --access", Scope::Company, "frmImpDiarioMovAcessos", "cmdImprimir"},
+    {"report", "charts", Scope::Company, "frmAnaliseGrafico", ""},
+    {"report", "charts", Scope::Company, "frmAnaliseGraficoShow", "cmdImprimir"},
+    {"report", "movements", Scope::Company, "frmImpMovIntegra", ""},
+    {"report", "movements", Scope::Company, "frmImpMovIntegra", "cmdImprimir"},
     {"company", "create", Scope::Administration, "frmSelEmpresas", "criar"},
     {"company", "upgrade", Scope::Administration, "frmSelEmpresas", "mnuacttodas"},
     {"user", "list", Scope::Administration, "frmSelEmpresas", "utiliz"},
@@ -50,8 +59,9 @@ bool applies(const Right &right, const QString &command, const Invocation &invoc
         return false;
     const QStringList conditions = QString::fromLatin1(right.when).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &condition : conditions) {
-        const bool met = condition.startsWith(QLatin1String("--")) ? invocation.has(condition.mid(2))
-                                                                   : invocation.words.value(0) == condition;
+        const bool met = condition.startsWith(QLatin1String("!--")) ? !invocation.has(condition.mid(3))
+                         : condition.startsWith(QLatin1String("--")) ? invocation.has(condition.mid(2))
+                                                                     : invocation.words.value(0) == condition;
         if (!met)
             return false;
     }

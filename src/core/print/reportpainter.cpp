@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <optional>
 
 namespace Zv::Reports {
@@ -147,13 +148,22 @@ bool paintDocument(const ReportDocument &document, QPagedPaintDevice &device, in
 
 bool renderPdf(const ReportDocument &document, const QString &path, QString *error)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setTitle(document.name);
-    writer.setCreator(QStringLiteral("Zelvoranta"));
-    const bool ok = paintDocument(document, writer) && QFileInfo(path).size() > 0;
-    if (!ok && error)
-        *error = QStringLiteral("Não foi possível escrever o ficheiro ") + path;
+    // Written beside the target and renamed when complete: a reader finds the whole file or none.
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(document.name);
+        writer.setCreator(QStringLiteral("Zelvoranta"));
+        ok = paintDocument(document, writer);
+    }
+    ok = ok && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("Não foi possível escrever o ficheiro ") + path;
+    }
     return ok;
 }
 

@@ -2,7 +2,10 @@
 
 #include "print/exportexcel.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <QHash>
 #include <QMap>
 #include <xlsxwriter.h>
@@ -108,7 +111,15 @@ bool XlsxConverter::Converte(const QString &xmlFile, const QString &xlsxFile)
     for (auto it = columns.begin(); it != columns.end(); ++it)
         it.value() = n++;
 
-    const QByteArray path = xlsxFile.toUtf8();
+    // The workbook is written beside the target under a name of its own and renamed over it
+    // when complete: a reader finds the whole file or none.
+    QTemporaryFile partial(xlsxFile + QStringLiteral(".XXXXXX"));
+    if (!partial.open())
+        return fail(3, QStringLiteral("Não foi possível criar o ficheiro ") + xlsxFile);
+    partial.close();
+    partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                           | QFileDevice::ReadOther);
+    const QByteArray path = QFile::encodeName(partial.fileName());
     lxw_workbook *book = workbook_new(path.constData());
     if (!book)
         return fail(3, QStringLiteral("Não foi possível criar o ficheiro ") + xlsxFile);
@@ -149,6 +160,9 @@ bool XlsxConverter::Converte(const QString &xmlFile, const QString &xlsxFile)
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR)
         return fail(10 + int(closed), QString::fromUtf8(lxw_strerror(closed)));
+    if (std::rename(path.constData(), QFile::encodeName(xlsxFile).constData()) != 0)
+        return fail(4, QStringLiteral("Não foi possível criar o ficheiro ") + xlsxFile);
+    partial.setAutoRemove(false);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "reports/eventlogreport.h"
 
+#include "reports/listinghelpers.h"
+
 #include <QDate>
 
 namespace Zv::Reports {
@@ -22,12 +24,6 @@ constexpr Column kAccao{218, 22};
 constexpr Column kData{242, 22};
 constexpr double kHoraRight = 287;
 
-QString screenDate(const QString &stored)
-{
-    const QDate date = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : stored;
-}
-
 QString orNotDefined(const QString &label)
 {
     return label.isEmpty() ? EventLog::kNotDefined : label;
@@ -41,17 +37,6 @@ QString filterDate(const QDate &date)
 QString filterTime(const QTime &time, const QString &fallback)
 {
     return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : fallback;
-}
-
-// Fits a text into a column's width, cutting it with "..." when it is too wide.
-QString clip(const FontSpec &font, const QString &text, double width)
-{
-    if (textWidthMm(font, text) <= width)
-        return text;
-    QString cut = text;
-    while (!cut.isEmpty() && textWidthMm(font, cut + QStringLiteral("...")) > width)
-        cut.chop(1);
-    return cut + QStringLiteral("...");
 }
 
 } // namespace
