@@ -58,7 +58,7 @@ int reportDaily(const Invocation &invocation, QTextStream &out, QTextStream &err
 
     MainMod &state = mainMod();
     const QSqlDatabase db = state.sql->database(state.companyDbName);
-    const Reports::DailyHeader header = Reports::DailyHeader::read(db, s.filter);
+    const Reports::FilterDescriptions header = Reports::FilterDescriptions::read(db, s.filter);
     cPrinter printer;
     if (invocation.has(QStringLiteral("access"))) {
         const QVector<Reports::AccessLine> lines = Reports::readAccesses(db, s);

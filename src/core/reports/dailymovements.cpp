@@ -37,19 +37,11 @@ QString rangeCondition(const QString &table, const DailySelection &s, QVariantLi
 // The page header both listings share: the title, the filters and the range, then the column
 // headings the listing draws at the given line; the body starts below them.
 QMetaObject::Connection header(cPrinter &printer, const QString &title, const DailySelection &s,
-                               const DailyHeader &h, std::function<void(double y)> headings)
+                               const FilterDescriptions &h, std::function<void(double y)> headings)
 {
     return QObject::connect(&printer, &cPrinter::PageBegin, [&printer, title, s, h, headings] {
-        const EmployeeFilter &f = s.filter;
         printer.c(title, 105, 10, {.size = 14, .bold = true});
-        printer.L(QStringLiteral("Empregado: ") + filterLabel(f.empregado, h.empregadoNome, QStringLiteral("Todos")), 10, 19);
-        printer.L(QStringLiteral("Estabelecimento: ")
-                      + filterLabel(f.estabelecimento, h.estabelecimentoDesc, QStringLiteral("Todos")),
-                  10, 23.5);
-        printer.L(QStringLiteral("Departamento: ")
-                      + filterLabel(f.departamento, h.departamentoDesc, QStringLiteral("Todos")),
-                  10, 28);
-        printer.L(QStringLiteral("Secção: ") + filterLabel(f.seccao, h.seccaoDesc, QStringLiteral("Todas")), 10, 32.5);
+        printFilterLines(printer, s.filter, h, 10, 19, 4.5);
         printer.L(QStringLiteral("Dt. Inicial: ") + screenDate(s.dataIni), 140, 19);
         printer.L(QStringLiteral("Dt. Final: ") + screenDate(s.dataFim), 140, 23.5);
         printer.L(QStringLiteral("Hora Inicial: ") + s.horaIni, 140, 28);
@@ -154,15 +146,7 @@ QVector<AccessLine> readAccesses(const QSqlDatabase &db, const DailySelection &s
     return lines;
 }
 
-DailyHeader DailyHeader::read(const QSqlDatabase &db, const EmployeeFilter &f)
-{
-    return {describeCode(db, QStringLiteral("Empregados"), f.empregado),
-            describeCode(db, QStringLiteral("Estabelecimentos"), f.estabelecimento),
-            describeCode(db, QStringLiteral("Departamentos"), f.departamento),
-            describeCode(db, QStringLiteral("Seccoes"), f.seccao)};
-}
-
-bool printDailyPunches(cPrinter &printer, const DailySelection &s, const DailyHeader &h,
+bool printDailyPunches(cPrinter &printer, const DailySelection &s, const FilterDescriptions &h,
                        const QVector<PunchLine> &lines, cPrinter::Output output)
 {
     const TextOptions bold{.bold = true};
@@ -219,7 +203,7 @@ bool printDailyPunches(cPrinter &printer, const DailySelection &s, const DailyHe
     return shown;
 }
 
-bool printDailyAccesses(cPrinter &printer, const DailySelection &s, const DailyHeader &h,
+bool printDailyAccesses(cPrinter &printer, const DailySelection &s, const FilterDescriptions &h,
                         const QVector<AccessLine> &lines, cPrinter::Output output)
 {
     const TextOptions bold{.bold = true};

@@ -41,21 +41,15 @@ struct AccessLine
 QVector<PunchLine> readPunches(const QSqlDatabase &db, const DailySelection &selection);
 QVector<AccessLine> readAccesses(const QSqlDatabase &db, const DailySelection &selection);
 
-// What the page header names besides the selection: the descriptions of the filter's codes.
-struct DailyHeader
-{
-    QString empregadoNome, estabelecimentoDesc, departamentoDesc, seccaoDesc;
-    static DailyHeader read(const QSqlDatabase &db, const EmployeeFilter &filter);
-};
 
 inline const QString kDailyPunchesTitle = QStringLiteral("Listagem Diária de Movimentos");
 inline const QString kDailyAccessesTitle = QStringLiteral("Listagem Diária de Acessos");
 
 // Lays the listing out (Init to Show); returns what Show returns.
-bool printDailyPunches(cPrinter &printer, const DailySelection &selection, const DailyHeader &header,
+bool printDailyPunches(cPrinter &printer, const DailySelection &selection, const FilterDescriptions &header,
                        const QVector<PunchLine> &lines, cPrinter::Output output);
 bool printDailyAccesses(cPrinter &printer, const DailySelection &selection,
-                        const DailyHeader &header, const QVector<AccessLine> &lines,
+                        const FilterDescriptions &header, const QVector<AccessLine> &lines,
                         cPrinter::Output output);
 
 } // namespace Zv::Reports

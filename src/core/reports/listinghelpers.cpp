@@ -43,6 +43,27 @@ QString describeCode(const QSqlDatabase &db, const QString &table, const QString
         .toString();
 }
 
+FilterDescriptions FilterDescriptions::read(const QSqlDatabase &db, const EmployeeFilter &f)
+{
+    return {describeCode(db, QStringLiteral("Empregados"), f.empregado),
+            describeCode(db, QStringLiteral("Estabelecimentos"), f.estabelecimento),
+            describeCode(db, QStringLiteral("Departamentos"), f.departamento),
+            describeCode(db, QStringLiteral("Seccoes"), f.seccao)};
+}
+
+void printFilterLines(cPrinter &printer, const EmployeeFilter &f, const FilterDescriptions &d,
+                      double x, double y, double step)
+{
+    const QString todos = QStringLiteral("Todos");
+    printer.L(QStringLiteral("Empregado: ") + filterLabel(f.empregado, d.empregadoNome, todos), x, y);
+    printer.L(QStringLiteral("Estabelecimento: ") + filterLabel(f.estabelecimento, d.estabelecimentoDesc, todos),
+              x, y + step);
+    printer.L(QStringLiteral("Departamento: ") + filterLabel(f.departamento, d.departamentoDesc, todos), x,
+              y + 2 * step);
+    printer.L(QStringLiteral("Secção: ") + filterLabel(f.seccao, d.seccaoDesc, QStringLiteral("Todas")), x,
+              y + 3 * step);
+}
+
 QString screenDate(const QString &stored)
 {
     const QDate date = EngineTime::parseDate(stored);

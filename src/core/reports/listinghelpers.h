@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/reportdocument.h"
+#include "print/cprinter.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -24,6 +24,18 @@ QString filterLabel(const QString &code, const QString &description, const QStri
 // The description of a code of a reference table ("Estabelecimentos", "Departamentos",
 // "Seccoes") or the name of an employee ("Empregados"); empty when there is none.
 QString describeCode(const QSqlDatabase &db, const QString &table, const QString &code);
+
+// The descriptions of the filter's codes, which page headers show beside them.
+struct FilterDescriptions
+{
+    QString empregadoNome, estabelecimentoDesc, departamentoDesc, seccaoDesc;
+    static FilterDescriptions read(const QSqlDatabase &db, const EmployeeFilter &filter);
+};
+
+// The page header's "Empregado:", "Estabelecimento:", "Departamento:" and "Secção:" lines, one
+// below the other from y.
+void printFilterLines(cPrinter &printer, const EmployeeFilter &filter,
+                      const FilterDescriptions &descriptions, double x, double y, double step);
 
 // A stored date "yyyy-mm-dd" as the listings print it, "dd-mm-yyyy" (other text unchanged).
 QString screenDate(const QString &stored);

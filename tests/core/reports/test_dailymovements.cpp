@@ -92,7 +92,7 @@ TEST_P(DailyMovementsDb, ListingShowsEveryPunchWithItsLines)
 {
     DailySelection s = day("2026-03-02");
     cPrinter printer;
-    ASSERT_TRUE(printDailyPunches(printer, s, DailyHeader::read(db(), s.filter), readPunches(db(), s),
+    ASSERT_TRUE(printDailyPunches(printer, s, FilterDescriptions::read(db(), s.filter), readPunches(db(), s),
                                   cPrinter::Output::None));
     QFile::remove(printer.GetFilenameExportExcel());
     const QString text = ZvTest::pdfText(printer.VSPrinter());
@@ -110,7 +110,7 @@ TEST_P(DailyMovementsDb, ListingShowsEveryPunchWithItsLines)
     s.observacoes = true;
     s.filter.estabelecimento = "0001";
     cPrinter withNotes;
-    printDailyPunches(withNotes, s, DailyHeader::read(db(), s.filter), readPunches(db(), s),
+    printDailyPunches(withNotes, s, FilterDescriptions::read(db(), s.filter), readPunches(db(), s),
                       cPrinter::Output::None);
     QFile::remove(withNotes.GetFilenameExportExcel());
     const QString notes = ZvTest::pdfText(withNotes.VSPrinter());
