@@ -184,7 +184,9 @@ QList<Table> companyTables()
                // The punch path reads an employee's punches of one date (direction, minimum
                // time, open period, seconds of the minute): one index seek whatever the history.
                {QStringLiteral("MovHorario_EmpregadoData"),
-                {QStringLiteral("Empregado"), QStringLiteral("Data"), QStringLiteral("Hora")}}});
+                {QStringLiteral("Empregado"), QStringLiteral("Data"), QStringLiteral("Hora")}},
+               // A punch kept by a clock without connection is recognised by its GUID on replay.
+               {QStringLiteral("MovHorario_GUID"), {QStringLiteral("GUID")}}});
     t << make("MovIntegra",
               QList<Column>{emp("Empregado"), si("TipoRegisto"), vc("Ano", 4), si("Mes"),
                             vc("DataIni", 10), vc("DataFim", 10), vc("HoraIni", 5), vc("HoraFim", 5),
@@ -308,10 +310,11 @@ QList<Table> configTables()
     t << make("LogGeral", {vc("Utilizador", 128), vc("CodEmpresa", 4), vc("DescEmpresa", 50),
                            vc("Modulo", 2), vc("Accao", 1), vc("FormCaption", 100), vc("Data", 10),
                            vc("DataMov", 10), vc("Hora", 5), txt("Conteudo")});
-    // A workstation: its last start, and the time clock's fingerprint sensor (switched on at
-    // start, its polling interval in seconds, the ";"-separated schedule types it serves).
+    // A workstation: its last start, the time clock's fingerprint sensor (switched on at
+    // start, its polling interval in seconds, the ";"-separated schedule types it serves) and
+    // whether its clock keeps punches while the server cannot be reached (1, the default).
     t << make("RP_PCs", {vc("MachineName", 128), dt("LastLogin"), si("ActivaSensorAuto"),
-                         in("IntervaloActiva"), vc("ListaHorarios", 255)},
+                         in("IntervaloActiva"), vc("ListaHorarios", 255), si("RegistoOffline")},
               {{QStringLiteral("IX_MachineName"), {QStringLiteral("MachineName")}, true}});
     return t;
 }

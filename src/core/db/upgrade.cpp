@@ -346,6 +346,9 @@ void upgradeConfig(const QSqlDatabase &db, const SqlDialect &dialect)
     const Schema::Layout before = Schema::inspect(db, dialect);
     addStructure(db, dialect, DbKind::Config, before);
     addIndexes(db, DbKind::Config, Schema::inspect(db, dialect));
+    step(db, QStringLiteral("RP_PCs"), [&] {
+        Sql::execDirect(db, QStringLiteral("UPDATE RP_PCs SET RegistoOffline = 1 WHERE RegistoOffline IS NULL"));
+    });
 }
 
 } // namespace

@@ -168,7 +168,7 @@ void registerWorkstation(CSql &sql, const QString &machineName)
     const QString name = machineName.trimmed().toUpper();
     const QSqlDatabase db = sql.database(kConfigDatabase);
     Sql::exec(db,
-              QStringLiteral("INSERT INTO RP_PCs (MachineName) VALUES (?)") +
+              QStringLiteral("INSERT INTO RP_PCs (MachineName, RegistoOffline) VALUES (?, 1)") +
                   sql.dialect().onConflictDoNothing(QStringLiteral("MachineName")),
               {name});
     Sql::exec(db, QStringLiteral("UPDATE RP_PCs SET LastLogin = ? WHERE MachineName = ?"),

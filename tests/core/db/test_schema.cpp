@@ -221,7 +221,7 @@ TEST_P(Schemas, LaterColumnsAreFoundMissingAndAdded)
     Databases::ensureConfigDatabase(sql());
     const QSqlDatabase config = sql().database(kConfigDatabase);
     const QSqlDatabase db = company();
-    for (const char *column : {"ActivaSensorAuto", "IntervaloActiva", "ListaHorarios"})
+    for (const char *column : {"ActivaSensorAuto", "IntervaloActiva", "ListaHorarios", "RegistoOffline"})
         Sql::execDirect(config, QStringLiteral("ALTER TABLE RP_PCs DROP COLUMN %1").arg(QLatin1String(column)));
     Sql::execDirect(db, QStringLiteral("ALTER TABLE TQ_ServerConfig DROP COLUMN TQServer"));
     const auto missing = [&](const QSqlDatabase &database, DbKind kind) {
@@ -231,11 +231,14 @@ TEST_P(Schemas, LaterColumnsAreFoundMissingAndAdded)
     for (QString &line : found)
         line = line.section(QLatin1Char(' '), 0, 0); // the engine's type aside
     EXPECT_EQ(lines(found), "+rp_pcs.activasensorauto\n+rp_pcs.intervaloactiva\n+rp_pcs.listahorarios\n"
-                            "+tq_serverconfig.tqserver");
+                            "+rp_pcs.registooffline\n+tq_serverconfig.tqserver");
 
+    Sql::exec(config, QStringLiteral("INSERT INTO RP_PCs (MachineName) VALUES ('PC1')"));
     ASSERT_EQ(Databases::upgrade(sql(), kConfigDatabase), Databases::UpgradeOutcome::Upgraded);
     ASSERT_EQ(Databases::upgrade(sql(), QStringLiteral("Zelvoranta1")), Databases::UpgradeOutcome::Upgraded);
     EXPECT_EQ(lines(missing(sql().database(kConfigDatabase), DbKind::Config)), "");
+    // Workstations known before keep punches offline until someone switches it off.
+    EXPECT_EQ(Sql::scalar(sql().database(kConfigDatabase), "SELECT RegistoOffline FROM RP_PCs").toInt(), 1);
     EXPECT_EQ(lines(missing(sql().database(QStringLiteral("Zelvoranta1")), DbKind::Company)), "");
 }
 
