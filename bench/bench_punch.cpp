@@ -1,5 +1,6 @@
 // Punch registration: throughput of the full service next to a bare INSERT of the same rows, and
-// the latency of one punch with a year of history next to the same punch on an empty table.
+// the latency of one punch with a year of history next to the same punch on an empty table, and
+// the same punch with three years of closed months present next to none.
 // Both engines; PostgreSQL from ZV_BENCH_PG or ZV_TEST_PG (skipped without one).
 //
 //   build/bench/bench_punch [--benchmark_filter=...]
@@ -223,6 +224,29 @@ void fillHistory(const QSqlDatabase &db, int employees, int days)
     guard.commit();
 }
 
+// The same punches on two companies (Zelvoranta1 and Zelvoranta2), interleaved so that the
+// machine's ups and downs fall on both alike: mean latency in microseconds of each.
+std::pair<double, double> interleaved(PunchService &first, PunchService &second, QDateTime &now,
+                                      int employees, int samples)
+{
+    qint64 total[2] = {0, 0};
+    QElapsedTimer timer;
+    PunchService *services[2] = {&first, &second};
+    for (int i = 0; i < samples; ++i) {
+        const int e = i % employees + 1;
+        const QString code = QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0'));
+        now = punchTime(QDate::fromString(kDay, Qt::ISODate), (i / employees) % 4, e);
+        for (int k = 0; k < 2; ++k) {
+            const int which = (i + k) % 2; // alternate which goes first
+            mainMod().companyDbName = which == 0 ? QStringLiteral("Zelvoranta1") : QStringLiteral("Zelvoranta2");
+            timer.start();
+            clockPunch(*services[which], now, code);
+            total[which] += timer.nsecsElapsed();
+        }
+    }
+    return {total[0] / 1e3 / samples, total[1] / 1e3 / samples};
+}
+
 void HistoryLatency(benchmark::State &state, Engine engine)
 {
     Server server(engine);
@@ -241,28 +265,9 @@ void HistoryLatency(benchmark::State &state, Engine engine)
     QDateTime now;
     server.sql().setClock([&now] { return now; });
 
-    // The same punches on both companies, interleaved so that the machine's ups and downs fall on
-    // both alike: mean latency in microseconds of each.
     PunchService onEmpty(server.sql(), QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO1"), QStringLiteral("bench"));
     PunchService onFull(server.sql(), QStringLiteral("Zelvoranta2"), QStringLiteral("POSTO1"), QStringLiteral("bench"));
-    auto measure = [&]() {
-        qint64 total[2] = {0, 0};
-        QElapsedTimer timer;
-        for (int i = 0; i < samples; ++i) {
-            const int e = i % employees + 1;
-            const QString code = QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0'));
-            now = punchTime(QDate::fromString(kDay, Qt::ISODate), (i / employees) % 4, e);
-            PunchService *services[2] = {&onEmpty, &onFull};
-            for (int k = 0; k < 2; ++k) {
-                const int which = (i + k) % 2; // alternate which goes first
-                mainMod().companyDbName = which == 0 ? QStringLiteral("Zelvoranta1") : QStringLiteral("Zelvoranta2");
-                timer.start();
-                clockPunch(*services[which], now, code);
-                total[which] += timer.nsecsElapsed();
-            }
-        }
-        return std::pair{total[0] / 1e3 / samples, total[1] / 1e3 / samples};
-    };
+    auto measure = [&] { return interleaved(onEmpty, onFull, now, employees, samples); };
     for (auto _ : state) {
         measure(); // warms both connections' statements
         Sql::exec(empty, QStringLiteral("DELETE FROM MovHorario"));
@@ -276,8 +281,50 @@ void HistoryLatency(benchmark::State &state, Engine engine)
     }
 }
 
+// The month lock on the punch path: the same punches on a company with three years of closed
+// months and on one with none, interleaved; mean latency in microseconds of each.
+void ClosedMonthsLatency(benchmark::State &state, Engine engine)
+{
+    Server server(engine);
+    if (!server.error.isEmpty()) {
+        state.SkipWithError(server.error.toStdString().c_str());
+        return;
+    }
+    constexpr int employees = 100, samples = 400;
+    const QSqlDatabase open = makeCompany(server.sql(), QStringLiteral("Zelvoranta1"), employees);
+    const QSqlDatabase closed = makeCompany(server.sql(), QStringLiteral("Zelvoranta2"), employees);
+    for (int year = 2021; year <= 2023; ++year)
+        for (int month = 1; month <= 12; ++month) {
+            const QDate first(year, month, 1);
+            Sql::exec(closed,
+                      QStringLiteral("INSERT INTO MesesEncerrados (Ano, Mes, DataIni, DataFim, GUID) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {QString::number(year), month, first.toString(Qt::ISODate),
+                       first.addMonths(1).addDays(-1).toString(Qt::ISODate),
+                       QStringLiteral("m%1-%2").arg(year).arg(month)});
+        }
+    QDateTime now;
+    server.sql().setClock([&now] { return now; });
+    PunchService onOpen(server.sql(), QStringLiteral("Zelvoranta1"), QStringLiteral("POSTO1"), QStringLiteral("bench"));
+    PunchService onClosed(server.sql(), QStringLiteral("Zelvoranta2"), QStringLiteral("POSTO1"), QStringLiteral("bench"));
+    auto measure = [&] { return interleaved(onOpen, onClosed, now, employees, samples); };
+    for (auto _ : state) {
+        measure(); // warms both connections' statements
+        Sql::exec(open, QStringLiteral("DELETE FROM MovHorario"));
+        Sql::exec(closed, QStringLiteral("DELETE FROM MovHorario"));
+        const auto [openUs, closedUs] = measure();
+        state.SetIterationTime(closedUs * samples / 1e6);
+        state.counters["closed_months"] = Sql::scalar(closed, QStringLiteral("SELECT COUNT(*) FROM MesesEncerrados")).toDouble();
+        state.counters["none_closed_us"] = openUs;
+        state.counters["closed_present_us"] = closedUs;
+        state.counters["ratio"] = closedUs / openUs;
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(ClosedMonthsLatency, sqlite, Engine::Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClosedMonthsLatency, postgres, Engine::Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Throughput, sqlite, Engine::Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Throughput, postgres, Engine::Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryLatency, sqlite, Engine::Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "session/mainmod.h"
 #include "db/dberror.h"
+#include "db/monthlock.h"
 
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
@@ -232,6 +233,9 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (const int refused = checkRights(commandName, *invocation, err); refused != Done)
             return refused;
         return it->second.run(*invocation, out, err);
+    } catch (const MonthLock::ClosedError &closed) {
+        err << closed.refusal().text << "\n";
+        return Refused;
     } catch (const DbError &error) {
         err << error.message() << "\n";
         return DatabaseFailure;

@@ -6,6 +6,7 @@
 #include "session/mainmod.h"
 #include "base/periodomes.h"
 #include "session/session.h"
+#include "db/monthlock.h"
 #include "db/sql.h"
 #include "processing/processing.h"
 
@@ -77,6 +78,13 @@ int process(const Cli::Invocation &inv, QTextStream &out, QTextStream &err)
     Pedido pedido{range.firstText(), range.lastText(), QString::number(year), month, {}};
     if (!all)
         pedido.empregados = {employee};
+
+    // Storing into a closed month is refused before anything is computed.
+    if (inv.has(QStringLiteral("write")))
+        if (const auto fechado = MonthLock::check(db, pedido.DataIni, pedido.DataFim)) {
+            err << fechado->text << "\n";
+            return Cli::Refused;
+        }
 
     std::vector<LinhaFalta> faltas;
     std::vector<LinhaHorasExtra> horas;

@@ -195,6 +195,11 @@ QList<Table> companyTables()
                             ti("FaltaDesgasteBonus")} + stamp(),
               {{QStringLiteral("IX_MovIntegra_Empregado"),
                 {QStringLiteral("Empregado"), QStringLiteral("DataIni")}}});
+    // Closed months: their dates fixed at closing; nothing dated inside them is written.
+    t << make("MesesEncerrados",
+              QList<Column>{vc("Ano", 4), si("Mes"), vc("DataIni", 10), vc("DataFim", 10)} + stamp(),
+              {{QStringLiteral("IX_MesesEncerrados_Mes"), {QStringLiteral("Ano"), QStringLiteral("Mes")}, true},
+               {QStringLiteral("IX_MesesEncerrados_DataFim"), {QStringLiteral("DataFim")}}});
     t << make("HistInconsiste", {emp("Empregado"), vc("Data", 10), vc("Hora", 5), si("Tipo")});
     t << make("PontoAcessos", {emp("Empregado"), vc("Data", 10), vc("Hora", 5), in("TerminalID"),
                                in("TerminalAppID"), vc("TerminalName", 50)});

@@ -2,6 +2,7 @@
 
 #include "base/ediv.h"
 #include "db/dbengine.h"
+#include "db/monthlock.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
 
@@ -21,6 +22,10 @@ SqlDialect dialectOf(const QSqlDatabase &db)
 
 qint64 Procedures::InsertMovIntegra(const QSqlDatabase &db, const MovIntegraArgs &a)
 {
+    MonthLock::require(db, a.DataIni, a.DataFim.isEmpty() ? a.DataIni : a.DataFim);
+    if (a.Modo != QLatin1String("N"))
+        MonthLock::requireRows(db, QStringLiteral("MovIntegra"), QStringLiteral("DataIni"),
+                               QStringLiteral("DataFim"), {a.NumRegisto});
     const QString now = dialectOf(db).now();
     const QVariantList values{a.Empregado, a.TipoRegisto, a.Ano, a.Mes, a.DataIni, a.DataFim,
                               a.HoraIni, a.HoraFim, a.Falta_Codigo, a.Observacoes,

@@ -27,7 +27,8 @@ struct MovIntegraArgs
 
 namespace Procedures {
 // The stored procedure: inserts a row (returns its NumRegisto) or updates row NumRegisto
-// (returns 0). DataSys is the server's time. Throws DbError.
+// (returns 0). DataSys is the server's time. Throws DbError; MonthLock::ClosedError when the
+// row's dates (new or, for an update, old) touch a closed month.
 qint64 InsertMovIntegra(const QSqlDatabase &db, const MovIntegraArgs &args);
 } // namespace Procedures
 

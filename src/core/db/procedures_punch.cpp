@@ -4,6 +4,7 @@
 #include "base/ediv.h"
 #include "base/periodrule.h"
 #include "db/dberror.h"
+#include "db/monthlock.h"
 #include "db/preparedstatements.h"
 #include "db/sql.h"
 #include "db/sqldialect.h"
@@ -314,6 +315,11 @@ qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &a)
     if (a.Modo != QLatin1String("N") || !dialect.isPostgres())
         guard.emplace(db);
     qint64 number = 0;
+    if (!a.mesVerificado)
+        MonthLock::require(db, a.Data);
+    if (a.Modo != QLatin1String("N"))
+        MonthLock::requireRows(db, QStringLiteral("MovHorario"), QStringLiteral("Data"),
+                               QStringLiteral("Data"), {a.NumRegisto});
     if (a.Modo == QLatin1String("N")) {
         // The counter follows exactly the rows this call added; PostgreSQL raises it in the
         // insert's own statement.

@@ -45,6 +45,9 @@ struct MovHorarioArgs
     int TQ_NodeAppID = 0;
     // Not a parameter of the procedure: the writer's GUID, stored with the insert itself.
     QString GUID;
+    // Not a parameter either: the caller read the month lock for Data in the same statement as
+    // its other checks (the registration service), so the insert does not read it again.
+    bool mesVerificado = false;
 };
 
 struct NacLogArgs
@@ -82,7 +85,8 @@ int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, Ti
 // Inserts a punch ("N": TipoRegisto and Encerrado stored as 0, DescManual and Observacoes left
 // out, Configura.LoginCount raised; on PostgreSQL one statement, needing no transaction) or
 // updates row NumRegisto. Returns the row's number; 0 when
-// the insert found the employee's NacEventTime already stored.
+// the insert found the employee's NacEventTime already stored. A date in a closed month (the
+// new one, or an updated row's old one) throws MonthLock::ClosedError.
 qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &args);
 
 // New NumRegisto of the PontoAcessos row.

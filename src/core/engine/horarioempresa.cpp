@@ -127,7 +127,8 @@ void escreveBonus(const QSqlDatabase &db, const std::vector<Trabalho> &trabalhos
 }
 
 void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QString &dataFim,
-                      const std::vector<Trabalho> &trabalhos)
+                      const std::vector<Trabalho> &trabalhos,
+                      const MonthLock::Congelados &fechados)
 {
     // Per absence code, the records written before; those that no longer stand for a gap go.
     std::map<QString, std::vector<const Trabalho *>> porCodigo;
@@ -142,6 +143,8 @@ void escreveAusencias(const QSqlDatabase &db, const QString &dataIni, const QStr
         ausenciasGravadas(db, Filtro(), codigo, dataIni, dataFim, [&](AusenciaGravada &&g) {
             gravadas[g.Empregado].push_back(std::move(g));
         });
+        for (auto &g : gravadas)
+            HorarioGravacao::semFechados(g, fechados);
         for (const Trabalho *t : grupo) {
             const auto velhas =
                 ausenciasObsoletas(gravadas.value(t->fonte.empregado.Codigo), t->escrita.ausencias);
@@ -251,8 +254,11 @@ CHorarioEmpregadoCOL LoadHorarioEmpresa(CSql &sql, const QString &database, cons
         return {};
     if (opcoes.actualizaRegistos) {
         TransactionGuard guard(db);
+        const MonthLock::Congelados fechados = MonthLock::congelados(db, DataIni, DataFim);
+        for (Trabalho &t : trabalhos)
+            HorarioGravacao::congela(t.escrita, fechados);
         escreveBonus(db, trabalhos);
-        escreveAusencias(db, DataIni, DataFim, trabalhos);
+        escreveAusencias(db, DataIni, DataFim, trabalhos, fechados);
         guard.commit();
     }
 

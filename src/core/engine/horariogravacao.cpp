@@ -14,9 +14,22 @@
 
 namespace Zv::HorarioGravacao {
 
-void escreveEmpregado(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
-                      const QString &dataFim, const HorarioEscrita &escrita)
+void congela(HorarioEscrita &escrita, const MonthLock::Congelados &fechados)
 {
+    if (fechados.empty())
+        return;
+    if (escrita.escreveBonus && fechados.mes(escrita.bonusAno, escrita.bonusMes))
+        escrita.escreveBonus = false;
+    std::erase_if(escrita.ausencias,
+                  [&](const HorarioEscrita::Ausencia &a) { return fechados.data(a.DataIni); });
+}
+
+void escreveEmpregado(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
+                      const QString &dataFim, const HorarioEscrita &pedida)
+{
+    const MonthLock::Congelados fechados = MonthLock::congelados(db, dataIni, dataFim);
+    HorarioEscrita escrita = pedida;
+    congela(escrita, fechados);
     if (escrita.escreveBonus) {
         const std::pair<int, Decimal4> linhas[] = {{0, escrita.bonusPerdas},
                                                    {1, escrita.bonusHorasMes}};
@@ -42,6 +55,7 @@ void escreveEmpregado(const QSqlDatabase &db, const QString &empregado, const QS
         HorarioLeitura::ausenciasGravadas(
             db, HorarioLeitura::Filtro::um(empregado), escrita.faltaCodigo, dataIni, dataFim,
             [&](HorarioLeitura::AusenciaGravada &&g) { gravadas.push_back(std::move(g)); });
+        semFechados(gravadas, fechados);
         apagaAusencias(db, HorarioLeitura::ausenciasObsoletas(gravadas, escrita.ausencias));
         for (const HorarioEscrita::Ausencia &a : escrita.ausencias)
             if (!HorarioLeitura::temAusencia(db, empregado, a.DataIni, a.HoraIni))
@@ -114,6 +128,12 @@ void apagaAusencias(const QSqlDatabase &db, const std::vector<qint64> &numeros)
 
 void enquadramento(const QSqlDatabase &db, const std::vector<CHorarioData::Enquadrada> &marcacoes)
 {
+    if (marcacoes.empty())
+        return;
+    const auto [primeira, ultima] = std::minmax_element(
+        marcacoes.begin(), marcacoes.end(),
+        [](const auto &a, const auto &b) { return a.Marcacao.Data < b.Marcacao.Data; });
+    MonthLock::require(db, primeira->Marcacao.Data, ultima->Marcacao.Data);
     TransactionGuard guard(db);
     for (const CHorarioData::Enquadrada &e : marcacoes) {
         const CMovsPonto &m = e.Marcacao;

@@ -3,6 +3,7 @@
 #include "base/decimal4.h"
 #include "engine/chorariodata.h"
 #include "engine/horariofonte.h"
+#include "db/monthlock.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,6 +14,17 @@
 // up to date (Bonus, automatic absence records) and the periods given to a day's punches.
 // Unless said otherwise they run in the caller's transaction.
 namespace Zv::HorarioGravacao {
+
+// A closed month's rows stay as they were when it closed: its Bonus rows are not written and
+// no absence record dated inside it is written or deleted.
+void congela(HorarioEscrita &escrita, const MonthLock::Congelados &fechados);
+// The stored absence records a reload may delete: those outside closed months.
+template<typename Gravada>
+void semFechados(std::vector<Gravada> &gravadas, const MonthLock::Congelados &fechados)
+{
+    if (!fechados.empty())
+        std::erase_if(gravadas, [&](const Gravada &g) { return fechados.data(g.DataIni); });
+}
 
 // Rewrites the rows one employee's load asked for (the month's two Bonus rows, the absence
 // records for the time away between punches).

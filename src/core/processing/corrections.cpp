@@ -1,5 +1,6 @@
 #include "processing/corrections.h"
 
+#include "db/monthlock.h"
 #include "processing/processingpunch.h"
 #include "users/eventlog.h"
 
@@ -43,6 +44,8 @@ std::optional<Refusal> recusaMarcacaoDia(const QSqlDatabase &db, const DiaCorrig
                                          Accao accao)
 {
     if (std::optional<Refusal> r = recusa(recusaSeleccao(dia.seleccionada, accao)))
+        return r;
+    if (std::optional<Refusal> r = MonthLock::check(db, dia.data))
         return r;
     return recusa(recusaCorreccao(db, dia.empregado, dia.data, accao));
 }

@@ -2,6 +2,7 @@
 
 #include "users/identity.h"
 #include "db/csql.h"
+#include "db/monthlock.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
 #include "db/sqlcolumns.h"
@@ -761,6 +762,14 @@ bool existeIgual(const QSqlDatabase &db, int tipo, const QString &empregado, con
 template<typename Linha, typename Args>
 Resultado grava(const QSqlDatabase &db, std::vector<Linha> &linhas, int tipo, Args argsDe)
 {
+    // A line in a closed month refuses the whole grid before anything is written.
+    for (const Linha &l : linhas)
+        if (!l.Gravado && !l.Eliminar)
+            if (std::optional<Refusal> fechado = MonthLock::check(db, l.DataIni, l.DataFim)) {
+                Resultado recusado;
+                recusado.refusal = fechado;
+                return recusado;
+            }
     Resultado r;
     TransactionGuard tx(db);
     for (Linha &l : linhas) {
@@ -800,6 +809,13 @@ Resultado elimina(const QSqlDatabase &db, std::vector<Linha> &linhas, const QStr
                                         [](const Linha &l) { return l.Gravado && l.Eliminar; });
     if (!haMarcadas)
         return Resultado::recusa(semMarcadas);
+    for (const Linha &l : linhas)
+        if (l.Gravado && l.Eliminar)
+            if (std::optional<Refusal> fechado = MonthLock::check(db, l.DataIni, l.DataFim)) {
+                Resultado recusado;
+                recusado.refusal = fechado;
+                return recusado;
+            }
     Resultado r;
     std::vector<qint64> eliminadas;
     {
@@ -818,6 +834,8 @@ Resultado elimina(const QSqlDatabase &db, std::vector<Linha> &linhas, const QStr
                 ++r.ignorados;
                 continue;
             }
+            MonthLock::requireRows(db, QStringLiteral("MovIntegra"), QStringLiteral("DataIni"),
+                                   QStringLiteral("DataFim"), {l.NumRegisto});
             Sql::exec(db, QStringLiteral("DELETE FROM MovIntegra WHERE NumRegisto = ? "
                                          "AND COALESCE(NumeroMov_MovRec, 0) = 0"),
                       {l.NumRegisto});

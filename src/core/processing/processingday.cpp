@@ -3,6 +3,7 @@
 #include "users/identity.h"
 #include "base/ediv.h"
 #include "db/csql.h"
+#include "db/monthlock.h"
 #include "db/procedures_movintegra.h"
 #include "db/sql.h"
 #include "db/sqlcolumns.h"
@@ -162,6 +163,8 @@ QString recusaSeleccao(const CMovsPonto *seleccionada, Accao accao)
 
 void eliminaMarcacao(const QSqlDatabase &db, qint64 numRegisto)
 {
+    MonthLock::requireRows(db, QStringLiteral("MovHorario"), QStringLiteral("Data"),
+                           QStringLiteral("Data"), {numRegisto});
     const SqlDialect dialect(db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres
                                                                        : Engine::Sqlite);
     Sql::exec(db,
@@ -370,6 +373,7 @@ QStringList empregadosReenquadramento(const QSqlDatabase &db, const FiltroEmpreg
 int reenquadraEmpregado(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
                         const QString &dataFim, Reenquadramento modo)
 {
+    MonthLock::require(db, dataIni, dataFim);
     CHorarioEmpregado e;
     // The periods recorded on the punches, or the current schedule only.
     if (!e.LoadHorario(db, empregado, dataIni, dataFim, false,
@@ -392,6 +396,10 @@ ResultadoReenquadramento reenquadra(const QSqlDatabase &db, const QStringList &e
                                     const std::atomic<bool> *cancelar)
 {
     ResultadoReenquadramento r;
+    // A closed month keeps its punches where they are: the whole range is refused up front.
+    r.recusa = MonthLock::check(db, dataIni, dataFim);
+    if (r.recusa)
+        return r;
     for (const QString &c : empregados) {
         if (cancelar && cancelar->load()) {
             r.cancelado = true;

@@ -102,13 +102,14 @@ inline const QString kOpcoesReenquadramento =
 // The employees of the filter with a schedule type, by code.
 QStringList empregadosReenquadramento(const QSqlDatabase &db, const FiltroEmpregados &filtro);
 // Re-assigns one employee's days (each day in a transaction of its own); returns the number of
-// days that held punches.
+// days that held punches. A closed month in the range throws MonthLock::ClosedError.
 int reenquadraEmpregado(const QSqlDatabase &db, const QString &empregado, const QString &dataIni,
                         const QString &dataFim, Reenquadramento modo);
 struct ResultadoReenquadramento
 {
     int empregados = 0, dias = 0;
     bool cancelado = false;
+    std::optional<Refusal> recusa; // a closed month in the range: nothing was done
 };
 // Every employee of the list in turn; a cancel takes effect between employees, so each is
 // either done entirely or untouched.

@@ -3,6 +3,7 @@
 #include "users/identity.h"
 #include "users/eventlog.h"
 #include "punches/punchservice.h"
+#include "db/monthlock.h"
 #include "db/procedures_movintegra.h"
 #include "db/procedures_punch.h"
 #include "db/sql.h"
@@ -50,6 +51,8 @@ namespace {
 
 void gravaDescricao(const QSqlDatabase &db, qint64 numRegisto, const QString &descricao)
 {
+    MonthLock::requireRows(db, QStringLiteral("MovHorario"), QStringLiteral("Data"),
+                           QStringLiteral("Data"), {numRegisto});
     Sql::exec(db, QStringLiteral("UPDATE MovHorario SET DescManual = ? WHERE NumRegisto = ?"),
               {descricao, numRegisto});
 }

@@ -5,6 +5,7 @@
 #include "users/eventlog.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "db/monthlock.h"
 #include "punches/tempominimo.h"
 #include "db/preparedstatements.h"
 #include "db/sql.h"
@@ -109,9 +110,11 @@ std::optional<EmpregadoPonto> employeeFrom(const QVariantList &row)
 // Movement-integration records that close the date (presences do not).
 Fact closingFact(const QString &empregado, const QString &data)
 {
-    return {QStringLiteral("SELECT COUNT(NumRegisto) AS Fechos FROM MovIntegra WHERE Empregado = ? "
-                           "AND DataIni <= ? AND DataFim >= ? AND TipoRegisto <> 3"),
-            {empregado, data, data}};
+    // A closed month closes each of its days as well.
+    return {QStringLiteral("SELECT (SELECT COUNT(NumRegisto) FROM MovIntegra WHERE Empregado = ? "
+                           "AND DataIni <= ? AND DataFim >= ? AND TipoRegisto <> 3) + (%1) AS Fechos")
+                .arg(MonthLock::closedCountSql()),
+            {empregado, data, data, data, data}};
 }
 
 // The time of the day's latest live punch.
@@ -277,8 +280,9 @@ EventSlot resolveEventTime(const QSqlDatabase &db, const MarcacaoArgs &a, const 
 }
 
 // The insert of a resolved punch, inside the caller's transaction and employee lock.
+// dataVerificada: the date whose month lock the caller already read (empty: none).
 MarcacaoResult insertResolved(const QSqlDatabase &db, const MarcacaoArgs &a, const QString &nacName,
-                              const EventSlot &slot)
+                              const EventSlot &slot, const QString &dataVerificada = {})
 {
     MarcacaoResult result;
     result.NacEventTime = slot.eventTime;
@@ -308,6 +312,7 @@ MarcacaoResult insertResolved(const QSqlDatabase &db, const MarcacaoArgs &a, con
     p.TQ_NodeAppID = a.TQ_NodeAppID;
     // The GUID goes in with the row: both or neither are written.
     p.GUID = EDiv::GetGUID();
+    p.mesVerificado = !dataVerificada.isEmpty() && p.Data == dataVerificada;
     result.NumRegisto = Procedures::InsertMovHorario(db, p);
     // A numbered second already used by a row of another minute: the next free one.
     for (int attempt = 0; result.NumRegisto == 0 && p.Modo == QLatin1String("N") && attempt < 60; ++attempt) {
@@ -562,7 +567,7 @@ PunchResult PunchService::registar(const PunchRequest &r)
         m.Eliminado = 1;
         m.EliminadoEliminado = m.context.AccaoInvalido == 1 ? 1 : 0;
     }
-    const MarcacaoResult stored = insertResolved(connection, m, nacName, slot);
+    const MarcacaoResult stored = insertResolved(connection, m, nacName, slot, result.data);
     result.numRegisto = stored.NumRegisto;
     if (r.forced && stored.NumRegisto > 0)
         Sql::execPrepared(connection,

@@ -53,7 +53,8 @@ struct EmpregadoPonto
 
 std::optional<EmpregadoPonto> readEmpregadoPonto(const QSqlDatabase &db, const QString &codigo);
 
-// True when punches may still be made for the date (no closing movement covers it).
+// True when punches may still be made for the date (no closing movement covers it and its
+// month is not closed).
 bool CheckDiaAberto(const QSqlDatabase &db, const QString &empregado, const QString &data);
 
 // "E" or "S" for the employee's next punch.

@@ -86,6 +86,7 @@ const MenuDef kMenus[] = {
     {"&Movimentos",
      {{"mnuMovHorario", "&Processamento de Ponto"},
       {"mnuMovReenquadra", "&Reenquadramento de Marcações"},
+      {"mnuEncerraMes", "&Encerramento de Meses"},
       {"mnuCheckInconsiste", "&Verificar Inconsistências"},
       {nullptr, nullptr},
       {"mnuMovsPonto", "&Histórico de Marcações"}}},

@@ -4,11 +4,13 @@
 #include "base/periodomes.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "db/monthlock.h"
 #include "db/sql.h"
 #include "session/mainmod.h"
 #include "session/session.h"
 
 #include "ui/common/menuregistry.h"
+#include "ui/common/prompts.h"
 #include "ui/common/rights.h"
 #include "ui/engine/enginescreens.h"
 #include "ui/engine/frmmovhorariofiltros.h"
@@ -364,6 +366,16 @@ std::unique_ptr<QDialog> FrmMovHorario::preparaProcessamento(bool horasExtra, bo
 {
     Processing::Pedido pedido{m_dataIni, m_dataFim, QString::number(m_ano->value()),
                               m_mes->currentKey().toInt(), {}};
+    // A closed month is not processed at all.
+    try {
+        if (const auto fechado = MonthLock::check(companyDb(), pedido.DataIni, pedido.DataFim)) {
+            Ui::tell(this, *fechado);
+            return nullptr;
+        }
+    } catch (const DbError &e) {
+        mostraErro(e);
+        return nullptr;
+    }
     std::vector<Processing::LinhaFalta> faltas;
     std::vector<Processing::LinhaHorasExtra> extra;
     if (!todos) {

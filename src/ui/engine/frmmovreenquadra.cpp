@@ -6,6 +6,7 @@
 #include "session/session.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "db/monthlock.h"
 #include "ui/common/menuregistry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/rights.h"
@@ -141,6 +142,16 @@ QString FrmMovReenquadraMarcacoes::processar(bool confirmar)
     }
     if (empregados.isEmpty())
         return recusa(QStringLiteral("Não Existem Registos a Processar!"));
+    try {
+        if (const auto fechado =
+                MonthLock::check(state.sql->database(state.companyDbName), dataIni, dataFim)) {
+            Ui::tell(this, *fechado);
+            return fechado->text;
+        }
+    } catch (const DbError &e) {
+        Ui::showDbError(this, e);
+        return e.message();
+    }
     if (confirmar
         && state.showAlert(QStringLiteral("Confirma o Reenquadramento das Marcações?"),
                            {QStringLiteral("Sim"), QStringLiteral("Não")})
