@@ -235,7 +235,9 @@ std::pair<double, double> interleaved(PunchService &first, PunchService &second,
     for (int i = 0; i < samples; ++i) {
         const int e = i % employees + 1;
         const QString code = QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0'));
-        now = punchTime(QDate::fromString(kDay, Qt::ISODate), (i / employees) % 4, e);
+        // Four punches a day each, day after day.
+        now = punchTime(QDate::fromString(kDay, Qt::ISODate).addDays(i / (4 * employees)),
+                        (i / employees) % 4, e);
         for (int k = 0; k < 2; ++k) {
             const int which = (i + k) % 2; // alternate which goes first
             mainMod().companyDbName = which == 0 ? QStringLiteral("Zelvoranta1") : QStringLiteral("Zelvoranta2");
@@ -290,7 +292,7 @@ void ClosedMonthsLatency(benchmark::State &state, Engine engine)
         state.SkipWithError(server.error.toStdString().c_str());
         return;
     }
-    constexpr int employees = 100, samples = 400;
+    constexpr int employees = 100, samples = 2000;
     const QSqlDatabase open = makeCompany(server.sql(), QStringLiteral("Zelvoranta1"), employees);
     const QSqlDatabase closed = makeCompany(server.sql(), QStringLiteral("Zelvoranta2"), employees);
     for (int year = 2021; year <= 2023; ++year)
