@@ -202,11 +202,14 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         printHelp(out);
         return Usage;
     }
-    const QString commandName = arguments.at(i);
+    QString commandName = arguments.at(i);
     if (commandName == QLatin1String("help")) {
         printHelp(out);
         return Done;
     }
+    // A command of two words ("messages add") registers under both; its word is not an argument.
+    if (i + 1 < arguments.size() && commands().count(commandName + QLatin1Char(' ') + arguments.at(i + 1)))
+        commandName += QLatin1Char(' ') + arguments.at(++i);
     const auto it = commands().find(commandName);
     if (it == commands().end()) {
         err << "unknown command: " << commandName << " (zelvoranta-cli help lists the commands)\n";

@@ -11,16 +11,20 @@ namespace Zv::Clock {
 
 QJsonObject movHorarioRow(const QSqlDatabase &db, qint64 numRegisto)
 {
-    const Catalog::Table *table =
-        Catalog::table(Catalog::DbKind::Company, QStringLiteral("MovHorario"));
+    return storedRow(db, QStringLiteral("MovHorario"), numRegisto);
+}
+
+QJsonObject storedRow(const QSqlDatabase &db, const QString &tableName, qint64 numRegisto)
+{
+    const Catalog::Table *table = Catalog::table(Catalog::DbKind::Company, tableName);
     QList<Catalog::Column> columns{{QStringLiteral("NumRegisto"), Catalog::ColType::Numeric}};
     columns += table->columns;
     QStringList names;
     for (const Catalog::Column &c : std::as_const(columns))
         names << Sql::checkedIdentifier(c.name);
     QSqlQuery q = Sql::exec(db,
-                            QStringLiteral("SELECT %1 FROM MovHorario WHERE NumRegisto = ?")
-                                .arg(names.join(QStringLiteral(", "))),
+                            QStringLiteral("SELECT %1 FROM %2 WHERE NumRegisto = ?")
+                                .arg(names.join(QStringLiteral(", ")), Sql::checkedIdentifier(table->name)),
                             {numRegisto});
     QJsonObject row;
     if (!q.next())

@@ -55,7 +55,10 @@ QString parentCondition(const LookupDef &def, const QStringList &parentValues, Q
     return where;
 }
 
-// LIKE pattern of a literal text: its wildcards escaped with "!".
+const QString kSearchSection = QStringLiteral("Pesquisa");
+
+} // namespace
+
 QString likeLiteral(const QString &text)
 {
     QString escaped;
@@ -66,10 +69,6 @@ QString likeLiteral(const QString &text)
     }
     return escaped;
 }
-
-const QString kSearchSection = QStringLiteral("Pesquisa");
-
-} // namespace
 
 const LookupDef *lookupDef(const QString &table)
 {

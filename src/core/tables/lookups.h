@@ -39,6 +39,9 @@ QStringList storedForms(const QString &typed, int width);
 // "column IN (?, …)" over the stored forms of a code, the forms appended to `binds`. The column
 // is checked.
 QString storedFormsCondition(const QString &column, const QString &typed, int width, QVariantList &binds);
+// A text for LIKE that matches only itself: "%", "_" and the escape "!" escaped with "!" (the
+// statement says ESCAPE '!').
+QString likeLiteral(const QString &text);
 // A typed value beginning with "\" or "/" asks for the search window instead of a lookup.
 bool asksForSearch(const QString &typed);
 // Postal codes are written "1234-567".

@@ -35,7 +35,9 @@ protected:
             {"frmMovHorario", {"cmdProcFaltas", "cmdProcHorasExtra"}},
             {"frmMovHorarioProcFaltas", {"cmdProcessar"}},
             {"frmMovHorarioProcHorasExtra", {"cmdProcessar"}},
-            {"frmLogGeral", {"cmdImprimir"}}};
+            {"frmLogGeral", {"cmdImprimir"}},
+            {"frmHistMensagens", {"cmdAdicionar", "cmdReset", "cmdEliminar"}},
+            {"frmHistMovimentos", {"cmdObservacoes", "cmdLimpaEliminados"}}};
         for (const auto &[form, controls] : forms) {
             QList<EDiv::AccControl> list;
             for (const QString &control : controls)
@@ -103,6 +105,15 @@ TEST_P(CliRights, EachCommandAnswersToItsScreenOrButton)
          "frmMovHorarioProcHorasExtra", "cmdProcessar", 1, denied},
         {{"report", "log", "--from", "2020-02-01", "--to", "2020-02-28", "--pdf", "x.pdf"}, "frmLogGeral",
          "cmdImprimir", 1, denied},
+        {{"messages", "list"}, "frmHistMensagens", "", 1, denied},
+        {{"messages", "add", "--from", "1", "--text", "Olá", "--start", "2026-02-01"}, "frmHistMensagens",
+         "cmdAdicionar", 1, denied},
+        {{"messages", "reset", "1"}, "frmHistMensagens", "cmdReset", 1, denied},
+        {{"messages", "delete", "1"}, "frmHistMensagens", "cmdEliminar", 1, denied},
+        {{"history", "--from", "2026-02-01", "--to", "2026-02-28"}, "frmHistMovimentos", "", 1, denied},
+        {{"history", "remark", "--punch", "1", "--text", "x"}, "frmHistMovimentos", "cmdObservacoes", 1, denied},
+        {{"history", "clean", "--from", "2026-02-01", "--to", "2026-02-28", "--yes"}, "frmHistMovimentos",
+         "cmdLimpaEliminados", 1, denied},
     };
     for (const Case &c : cases) {
         setRight(c.form, c.control, false);
