@@ -42,6 +42,8 @@ const Right kRights[] = {
     {"month", "close", Scope::Company, "frmEncerraMes", "cmdEncerrar"},
     {"month", "reopen", Scope::Company, "frmEncerraMes", "cmdReabrir"},
     {"report", "log", Scope::Company, "frmLogGeral", ""},
+    {"import", "", Scope::Company, "frmImportaEmpregados", ""},
+    {"import", "", Scope::Company, "frmImportaEmpregados", "cmdImportar"},
     {"report", "log", Scope::Company, "frmLogGeral", "cmdImprimir"},
     {"report", "daily !--access", Scope::Company, "frmImpDiarioMov", ""},
     {"report", "daily !--access", Scope::Company, "frmImpDiarioMov", "cmdImprimir"},

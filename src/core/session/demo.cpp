@@ -12,6 +12,7 @@
 #include "session/mainmod.h"
 #include "session/session.h"
 #include "tables/employees.h"
+#include "tables/importlayout.h"
 #include "tables/lookups.h"
 #include "users/passwordcipher.h"
 
@@ -329,6 +330,33 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
                                      ""};
     }
     rows("Calendario", {"Ano", "Mes", "Dia", "Descricao", "Distrito", "Concelho"}, holidays);
+}
+
+// Employee import layouts: delimited text "01", fixed-width text "02" and workbook "03".
+void insertImportLayouts(const QSqlDatabase &db, const QString &login, const QString &now)
+{
+    auto fields = [](const QList<std::tuple<const char *, int, int>> &active) {
+        QList<Tables::ImportField> list = Tables::importableFields();
+        for (const auto &[column, position, width] : active)
+            for (Tables::ImportField &f : list)
+                if (f.campo == QLatin1String(column)) {
+                    f.active = true;
+                    f.posicao = position;
+                    f.comprimento = width;
+                }
+        return Tables::fieldsToXml(list);
+    };
+    const QString delimited = fields({{"Codigo", 1, 0}, {"Nome", 2, 0}, {"Estabelecimento", 3, 0},
+                                      {"Departamento", 4, 0}, {"Seccao", 5, 0}, {"TipoHorario", 6, 0},
+                                      {"DataNasce", 7, 0}, {"AdmiEmpresa", 8, 0}, {"NacRF2", 9, 0}});
+    const QString fixed = fields({{"Codigo", 1, 5}, {"Nome", 6, 40}, {"DataNasce", 46, 10}, {"Estabelecimento", 56, 4}});
+    Inserter insert(db, QStringLiteral("TemplatesImportacao"),
+                    {"Codigo", "Descricao", "Definicao", "TipoFicheiro", "SeparadorRegisto",
+                     "SeparadorRegistoOutro", "SeparadorCampo", "SeparadorCampoOutro", "ComprimentoRegisto",
+                     "DelimitadorCampo", "LinhaInicial", "DataSys", "Utilizador"});
+    insert.add({"01", "Texto delimitado por ;", delimited, "T", "10", "", "O", ";", 0, "\"", 2, now, login});
+    insert.add({"02", "Texto de largura fixa", fixed, "T", "10", "", "", "", 60, "", 1, now, login});
+    insert.add({"03", "Livro Excel", delimited, "E", "", "", "", "", 0, "", 2, now, login});
 }
 
 // Where punches come from (DemoOrigens): origin code, terminal number and the name of the
@@ -916,6 +944,7 @@ void fill(CSql &sql, const QString &database, const Options &options, const QStr
         TransactionGuard guard(db);
         insertReferenceTables(db, login, now, result.from.year(), today.year(), random);
         insertScheduleTypes(db, types, login, now, random);
+        insertImportLayouts(db, login, now);
         employees = insertEmployees(db, options, result.from, result.to, login, now, random);
         Inserter(db, QStringLiteral("Configura"),
                  {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario",
