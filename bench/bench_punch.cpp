@@ -4,6 +4,8 @@
 // Both engines; PostgreSQL from ZV_BENCH_PG or ZV_TEST_PG (skipped without one).
 //
 //   build/bench/bench_punch [--benchmark_filter=...]
+#include "benchsupport.h"
+
 #include "session/mainmod.h"
 #include "session/session.h"
 #include "punches/punchservice.h"
@@ -62,21 +64,7 @@ struct Server
         state.sql->engine().authenticate(state.sql->credentials());
         state.companyCode = QStringLiteral("1");
     }
-    ~Server()
-    {
-        MainMod &state = mainMod();
-        if (!state.sql)
-            return;
-        state.sql->closeAll();
-        if (!dir) {
-            try {
-                for (const QString &name : state.sql->databases())
-                    state.sql->dropDatabase(name);
-            } catch (const std::exception &) {
-            }
-        }
-        state.sql.reset();
-    }
+    ~Server() { ZvBench::closeServer(!dir); }
     CSql &sql() { return *mainMod().sql; }
 };
 

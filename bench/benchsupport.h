@@ -2,7 +2,9 @@
 
 // What the benchmark programs share: filling tables fast and finding the PostgreSQL server.
 
+#include "db/csql.h"
 #include "db/dbengine.h"
+#include "session/mainmod.h"
 #include "db/sql.h"
 
 #include <QCoreApplication>
@@ -54,6 +56,24 @@ inline std::optional<PgServer> postgresServer(const QString &prefix)
     server.setUserInfo(QString());
     server.setQuery(QStringLiteral("dbprefix=%1%2_").arg(prefix).arg(QCoreApplication::applicationPid()));
     return PgServer{server.toString(), {url.userName(), url.password(), false}};
+}
+
+// Ends the run's server of the application state: its connections closed and, on PostgreSQL
+// (dropDatabases), the databases of the run's prefix dropped.
+inline void closeServer(bool dropDatabases)
+{
+    Zv::MainMod &state = Zv::mainMod();
+    if (!state.sql)
+        return;
+    state.sql->closeAll();
+    if (dropDatabases) {
+        try {
+            for (const QString &name : state.sql->databases())
+                state.sql->dropDatabase(name);
+        } catch (const std::exception &) {
+        }
+    }
+    state.sql.reset();
 }
 
 inline double seconds(QElapsedTimer &timer)

@@ -1,5 +1,6 @@
 #include "processing/punchhistory.h"
 
+#include "db/monthlock.h"
 #include "db/sql.h"
 #include "db/sqlcolumns.h"
 #include "db/sqldialect.h"
@@ -116,10 +117,14 @@ QVector<LinhaHistorico> historico(const QSqlDatabase &db, const FiltroHistorico 
 
 std::optional<Refusal> anotaMarcacao(const QSqlDatabase &db, qint64 numRegisto, const QString &texto)
 {
-    QSqlQuery query = Sql::exec(db, QStringLiteral("UPDATE MovHorario SET Observacoes = ? WHERE NumRegisto = ?"),
-                                {texto.isNull() ? QStringLiteral("") : texto, numRegisto});
-    if (query.numRowsAffected() < 1)
+    const QVariant data = Sql::scalar(db, QStringLiteral("SELECT Data FROM MovHorario WHERE NumRegisto = ?"),
+                                      {numRegisto});
+    if (!data.isValid())
         return Refusal{QStringLiteral("Atenção:"), QStringLiteral("Marcação Inexistente!")};
+    if (std::optional<Refusal> r = MonthLock::check(db, data.toString()))
+        return r;
+    Sql::exec(db, QStringLiteral("UPDATE MovHorario SET Observacoes = ? WHERE NumRegisto = ?"),
+              {texto.isNull() ? QStringLiteral("") : texto, numRegisto});
     return std::nullopt;
 }
 
@@ -130,6 +135,9 @@ LimpezaEliminados limpaEliminados(const QSqlDatabase &db, const QDate &dataIni,
     if ((r.recusa = verificaIntervalo(dataIni, dataFim)))
         return r;
     const QString ini = textoData(dataIni), fim = textoData(dataFim);
+    // A closed month keeps its punches as they were closed, deleted ones included.
+    if ((r.recusa = MonthLock::check(db, ini, fim)))
+        return r;
     QSqlQuery query = Sql::exec(db,
                                 QStringLiteral("UPDATE MovHorario SET EliminadoEliminado = 1 "
                                                "WHERE Eliminado = 1 AND Data >= ? AND Data <= ? "

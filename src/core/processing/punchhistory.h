@@ -54,7 +54,7 @@ std::optional<Refusal> verificaIntervalo(const QDate &dataIni, const QDate &data
 // maximum counts rows that passed them.
 QVector<LinhaHistorico> historico(const QSqlDatabase &db, const FiltroHistorico &filtro);
 
-// Stores the punch's remarks as typed.
+// Stores the punch's remarks as typed; refused for a punch of a closed month.
 std::optional<Refusal> anotaMarcacao(const QSqlDatabase &db, qint64 numRegisto, const QString &texto);
 
 struct LimpezaEliminados
@@ -63,7 +63,8 @@ struct LimpezaEliminados
     int limpos = 0; // deleted punches hidden now
 };
 // Hides for good the deleted punches of the range (they stay in the table) and logs "Limpeza de
-// todos os registos eliminados entre " + start + " e " + end.
+// todos os registos eliminados entre " + start + " e " + end. Refused when the range touches a
+// closed month.
 LimpezaEliminados limpaEliminados(const QSqlDatabase &db, const QDate &dataIni,
                                   const QDate &dataFim, const QString &ecra);
 

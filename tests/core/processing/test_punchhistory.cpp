@@ -137,6 +137,15 @@ TEST_P(PunchHistory, RemarksAndCleanUp)
     EXPECT_EQ(refusalText(invertida.recusa), "A Data Final é anterior à Data Inicial !");
     EXPECT_EQ(invertida.recusa->title, "Atenção : Verifique a sua Selecção !");
 
+    // A closed month takes neither remarks nor a clean-up.
+    insert(QStringLiteral("MesesEncerrados"),
+           {{"Ano", "2024"}, {"Mes", 1}, {"DataIni", "2024-01-01"}, {"DataFim", "2024-01-31"}});
+    EXPECT_EQ(refusalText(anotaMarcacao(db, n, QStringLiteral("tarde"))), "O Mês de Janeiro de 2024 está Encerrado!");
+    EXPECT_EQ(refusalText(limpaEliminados(db, QDate(2023, 12, 1), QDate(2024, 1, 11), QStringLiteral("Limpeza")).recusa),
+              "O Mês de Janeiro de 2024 está Encerrado!");
+    Sql::exec(db, QStringLiteral("DELETE FROM MesesEncerrados"));
+    EXPECT_EQ(count(QStringLiteral("MovHorario"), QStringLiteral("EliminadoEliminado = 1")), 0);
+
     const LimpezaEliminados l = limpaEliminados(db, QDate(2024, 1, 10), QDate(2024, 1, 11), QStringLiteral("Limpeza"));
     ASSERT_FALSE(l.recusa);
     EXPECT_EQ(l.limpos, 2);
