@@ -2,7 +2,9 @@
 // attendance engine (a) employee by employee with LoadHorario and (b) with the company-wide
 // load, each next to bare SELECTs of the same month's MovHorario rows timed in the same run.
 // The month's absence and overtime proposals for every employee are timed next to the
-// company-wide load alone. SQLite always; PostgreSQL when ZV_TEST_PG names a server.
+// company-wide load alone. The month's attendance maps (compact and legal: the load with the map
+// model, the layout and the PDF file) are timed next to the company-wide load of the same month
+// without the map. SQLite always; PostgreSQL when ZV_TEST_PG names a server.
 //
 //   bench_engine [--employees=N] [google benchmark options]
 
@@ -16,10 +18,14 @@
 #include "engine/chorarioempregado.h"
 #include "base/enginetime.h"
 #include "engine/horarioempresa.h"
+#include "print/reportpainter.h"
 #include "processing/processing.h"
+#include "reports/attendancemap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -76,6 +82,7 @@ qint64 fillCompany(CSql &sql)
                                  "Concelho) VALUES (0, 4, 25, 'Dia da Liberdade', '', '')"));
     Sql::exec(db, QStringLiteral("INSERT INTO Faltas (Codigo, Descricao, RPServicoEfectivo) "
                                  "VALUES ('FE', 'Férias', 1)"));
+    Sql::exec(db, QStringLiteral("INSERT INTO Configura (TipoEncerramentoMes, DiaEncerraMes) VALUES (0, 31)"));
     for (int e = 1; e <= 4; ++e)
         Sql::exec(db,
                   QStringLiteral("INSERT INTO Estabelecimentos (Codigo, Descricao, Distrito, "
@@ -266,6 +273,43 @@ void proposals(benchmark::State &state, Server *server)
     state.counters["ratio_engine"] = total / engine;
 }
 
+// The month's attendance map of every employee to a PDF file, next to the company-wide load of
+// the same month without the map, timed in the same iteration.
+void attendanceMap(benchmark::State &state, Server *server, bool legal)
+{
+    static QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("mapa.pdf"));
+    Reports::MapaSelecao selecao;
+    selecao.ano = 2024;
+    selecao.mes = 4;
+    selecao.legal = legal;
+    double total = 0, engine = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(LoadHorarioEmpresa(*server->sql, kDb, kIni, kFim).Count());
+        engine += seconds(t);
+        t.restart();
+        const Reports::MapaCarregado m =
+            Reports::carregaMapa(*server->sql, kDb, selecao, QDate(2024, 5, 1));
+        if (m.recusa || int(m.listagem.folhas.size()) != gEmployees)
+            state.SkipWithError("employees missing");
+        cPrinter printer;
+        Reports::printMapa(printer, m.listagem, cPrinter::Output::None);
+        if (!Reports::renderPdf(printer.VSPrinter(), pdf))
+            state.SkipWithError("PDF not written");
+        const double s = seconds(t);
+        QFile::remove(printer.GetFilenameExportExcel());
+        pages = printer.Page();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["engine_s"] = engine / double(state.iterations());
+    state.counters["ratio_engine"] = total / engine;
+    state.counters["pages"] = pages;
+}
+
 std::unique_ptr<Server> sqliteServer()
 {
     auto server = std::make_unique<Server>();
@@ -296,7 +340,10 @@ std::unique_ptr<Server> postgresServer()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The maps measure their texts with the GUI's fonts; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--employees=", 12) == 0)
             gEmployees = std::atoi(argv[i] + 12);
@@ -326,6 +373,13 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+        for (const bool legal : {false, true})
+            benchmark::RegisterBenchmark(
+                ((legal ? "Map_legal_pdf/" : "Map_compact_pdf/") + server->name).toStdString().c_str(),
+                attendanceMap, server.get(), legal)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

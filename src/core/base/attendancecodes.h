@@ -15,6 +15,8 @@ enum class ResultCode : qint16 {
     Absent = 1,         // a period without punches on a working day
     InvalidPunches = 2, // two punches of the same kind in a row, or entries and exits unpaired
     ToCheck = 3,        // late entry, early exit or a break problem
+    Vacation = 6,       // attendance-map cells only: a whole day of an absence type marked as
+                        // vacation (the day's own result stays Regularised)
     Regularised = 8,    // an absence record covers the period or the day
     Overtime = 10,      // fulfilled, with more minutes worked than the period is worth
     WeekNotMet = 11,    // the week's hours were not met

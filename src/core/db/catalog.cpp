@@ -92,7 +92,7 @@ QList<Table> companyTables()
     t << make("Faltas", QList<Column>{vc("Codigo", 2), vc("CodigoExport", 30), vc("Descricao", 50),
                                       vc("Unidade", 1), vc("Pago", 1), vc("Justificada", 1),
                                       si("TipoDias"), ti("RPServicoEfectivo"), ti("RPDescontaBonus"),
-                                      ti("RPIgnorada")} + stamp());
+                                      ti("RPIgnorada"), ti("RPFerias")} + stamp());
     t << make("Justifica", QList<Column>{vc("Codigo", 3), vc("CodigoExport", 30), vc("Descricao", 80),
                                          txt("Observacoes")} + stamp());
     t << make("Calendario", QList<Column>{si("Ano"), si("Mes"), si("Dia"), vc("Descricao", 50),

@@ -142,7 +142,8 @@ const QList<Default> &companyDefaults()
         {"MovHorario", "Invalido", 0},            {"MovHorario", "TQ_NodeAppID", 0},
         {"MovIntegra", "HorasEx_SubTraNoc", 0},   {"MovIntegra", "NumDiasSubsRef", 0},
         {"Faltas", "RPServicoEfectivo", 0},       {"Faltas", "RPDescontaBonus", 0},
-        {"Faltas", "RPIgnorada", 0},              {"Configura", "IntervaloConsulta", 1},
+        {"Faltas", "RPIgnorada", 0},              {"Faltas", "RPFerias", 0},
+        {"Configura", "IntervaloConsulta", 1},
         {"Configura", "ServerNew", 0},            {"Configura", "SecurityLevel", 5},
         {"TQ_ServerConfig", "SyrisRSIMin", 1},    {"TQ_ServerConfig", "SyrisLQIMin", 1},
     };

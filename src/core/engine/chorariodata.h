@@ -30,6 +30,7 @@ public:
     bool Feriado = false;
     bool DiaDescanso = false;
     bool MeioDiaFerias = false;
+    bool Ferias = false; // a whole-day absence of a vacation type covers the day
     QString Falta_Codigo;
     QString Falta_Descricao;
     qint16 Falta_ContaServicoEfectivo = 0;

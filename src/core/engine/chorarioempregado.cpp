@@ -617,6 +617,7 @@ void CHorarioEmpregado::ligaMarcacoes(
                 day->Falta_Descricao = f.Descricao;
                 day->Falta_ContaServicoEfectivo = f.RPServicoEfectivo;
                 day->Falta_DesgasteBonus = f.FaltaDesgasteBonus;
+                day->Ferias = f.RPFerias == 1;
                 day->ResultadoPeriodos = ResultCode::Regularised;
             }
             continue;
@@ -868,6 +869,8 @@ void CHorarioEmpregado::constroiMapa(int opcoes)
     const auto marca = [](CHorarioDtMapa &cell, const CHorarioData &day) {
         cell.Feriado = day.Feriado;
         cell.DiaDescanso = day.DiaDescanso;
+        if (day.Ferias)
+            cell.ResultadoData = ResultCode::Vacation;
         if (!day.Falta_Codigo.isEmpty()) {
             cell.Falta = true;
             cell.Falta_Codigo = day.Falta_Codigo;

@@ -64,6 +64,7 @@ struct HorarioFonte
         qint64 NumRegisto = 0;
         QString DataIni, DataFim, HoraIni, HoraFim, Falta_Codigo, Descricao;
         qint16 RPServicoEfectivo = 0, FaltaDesgasteBonus = 0;
+        qint16 RPFerias = 0; // the absence type counts as vacation
     };
     // A bonus month (Bonus, TipoRegisto 1) and whether it was settled (MovIntegra, TipoRegisto 4).
     struct BonusMes

@@ -89,16 +89,17 @@ TiposFalta tiposFalta(const QSqlDatabase &db)
 {
     TiposFalta result;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, Descricao, RPServicoEfectivo, "
-                                               "RPIgnorada FROM Faltas ORDER BY NumRegisto"));
+                                               "RPIgnorada, RPFerias FROM Faltas ORDER BY NumRegisto"));
     const Sql::Columns c(q);
     const int codigo = c("Codigo"), descricao = c("Descricao"),
-              servicoEfectivo = c("RPServicoEfectivo"), ignorada = c("RPIgnorada");
+              servicoEfectivo = c("RPServicoEfectivo"), ignorada = c("RPIgnorada"),
+              ferias = c("RPFerias");
     while (q.next()) {
         const QString code = q.value(codigo).toString();
         if (result.contains(code))
             continue;
         result.insert(code, {q.value(descricao).toString(), flag(q.value(servicoEfectivo)),
-                             flag(q.value(ignorada))});
+                             flag(q.value(ignorada)), flag(q.value(ferias))});
     }
     return result;
 }
@@ -403,6 +404,7 @@ void faltas(const QSqlDatabase &db, const Filtro &filtro, const QString &dataIni
                 continue;
             f.Descricao = tipo->Descricao;
             f.RPServicoEfectivo = tipo->RPServicoEfectivo;
+            f.RPFerias = tipo->RPFerias;
         }
         sink(q.value(empregado).toString(), std::move(f));
     }

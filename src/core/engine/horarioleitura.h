@@ -31,6 +31,7 @@ struct TipoFalta
     QString Descricao;
     qint16 RPServicoEfectivo = 0;
     qint16 RPIgnorada = 0;
+    qint16 RPFerias = 0;
 };
 using TiposFalta = QHash<QString, TipoFalta>;
 

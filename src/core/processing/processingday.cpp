@@ -94,6 +94,7 @@ QString iconeResultado(ResultCode codigo, bool semMarcacoes)
     case ResultCode::Overtime:
         return QStringLiteral("Ok_Extra");
     case ResultCode::ToCheck:
+    case ResultCode::Vacation:
     case ResultCode::WeekNotMet:
     case ResultCode::HoursNotMet:
         break;

@@ -5,6 +5,7 @@
 #include "db/companies.h"
 #include "db/csql.h"
 #include "db/databases.h"
+#include "db/procedures_movintegra.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -291,14 +292,14 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
           {"0005", "VEND", "Vendas", ""}});
     rows("Faltas",
          {"Codigo", "CodigoExport", "Descricao", "Unidade", "Pago", "Justificada", "TipoDias",
-          "RPServicoEfectivo", "RPDescontaBonus", "RPIgnorada"},
-         {{"01", "F01", "Doença", "D", "N", "S", 1, 0, 1, 0},
-          {"02", "F02", "Falta Injustificada", "D", "N", "N", 2, 0, 1, 0},
-          {"03", "F03", "Atraso", "M", "N", "N", 2, 0, 1, 0},
-          {"04", "F04", "Formação Profissional", "H", "S", "S", 2, 1, 0, 0},
-          {"05", "F05", "Férias", "D", "S", "S", 2, 1, 0, 0},
-          {"06", "F06", "Consulta Médica", "H", "S", "S", 2, 0, 0, 0},
-          {"07", "F07", "Licença Parental", "D", "S", "S", 1, 1, 0, 0}});
+          "RPServicoEfectivo", "RPDescontaBonus", "RPIgnorada", "RPFerias"},
+         {{"01", "F01", "Doença", "D", "N", "S", 1, 0, 1, 0, 0},
+          {"02", "F02", "Falta Injustificada", "D", "N", "N", 2, 0, 1, 0, 0},
+          {"03", "F03", "Atraso", "M", "N", "N", 2, 0, 1, 0, 0},
+          {"04", "F04", "Formação Profissional", "H", "S", "S", 2, 1, 0, 0, 0},
+          {"05", "F05", "Férias", "D", "S", "S", 2, 1, 0, 0, 1},
+          {"06", "F06", "Consulta Médica", "H", "S", "S", 2, 0, 0, 0, 0},
+          {"07", "F07", "Licença Parental", "D", "S", "S", 1, 1, 0, 0, 0}});
     rows("Justifica", {"Codigo", "CodigoExport", "Descricao", "Observacoes"},
          {{"001", "J1", "Esquecimento do Cartão", ""},
           {"002", "J2", "Serviço Externo", ""},
@@ -379,6 +380,7 @@ struct Employee
 {
     QString code, name, establishment, type;
     QDate admitted, left;
+    QDate leaveFrom, leaveTo; // whole days of vacation, without punches
     bool forcesFirstPunch = false;
     OriginId origin = ClockLisboa;       // where the employee punches
     OriginId forcedOrigin = ClockLisboa; // the virtual clock of the site (forced punches)
@@ -486,6 +488,17 @@ QList<Employee> insertEmployees(const QSqlDatabase &db, const Options &options, 
         if (i == 20) // left two weeks ago
             e.left = to.addDays(-14);
         e.forcesFirstPunch = i == 1;
+        if (i == 4) {
+            // On leave Monday to Friday of the first full week of last month, when punched.
+            const QDate lastMonth = to.addDays(1).addMonths(-1); // the punches end yesterday
+            QDate monday(lastMonth.year(), lastMonth.month(), 1);
+            while (monday.dayOfWeek() != Qt::Monday)
+                monday = monday.addDays(1);
+            if (monday >= from && monday.addDays(4) <= to) {
+                e.leaveFrom = monday;
+                e.leaveTo = monday.addDays(4);
+            }
+        }
         // At the head office and the shop the virtual clock; at the warehouse its terminal, by
         // fingerprint or card, forced punches at the warehouse office's clock.
         e.forcedOrigin = site < 6 ? ClockLisboa : site < 8 ? ClockPorto : ClockCoimbra;
@@ -818,6 +831,8 @@ void writePunches(PunchWriter &writer, const Employee &employee, const ScheduleT
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         if (holidays.contains(day))
             continue;
+        if (employee.leaveFrom.isValid() && day >= employee.leaveFrom && day <= employee.leaveTo)
+            continue;
         if (employee.establishment == QLatin1String("01") && day.month() == 6 && day.day() == 13)
             continue; // Lisbon's municipal holiday
         bool exception = false;
@@ -971,6 +986,19 @@ void fill(CSql &sql, const QString &database, const Options &options, const QStr
                   dayText(today.addDays(30)), "23:59",
                   "Bem-vindo ao novo sistema de registo de assiduidade.", now, login,
                   random.guid()});
+        for (const Employee &e : employees) {
+            if (!e.leaveFrom.isValid())
+                continue;
+            MovIntegraArgs leave;
+            leave.Empregado = e.code;
+            leave.Ano = QString::number(e.leaveFrom.year());
+            leave.Mes = e.leaveFrom.month();
+            leave.DataIni = dayText(e.leaveFrom);
+            leave.DataFim = dayText(e.leaveTo);
+            leave.Falta_Codigo = QStringLiteral("05");
+            leave.Utilizador = login;
+            InsertMovIntegra(db, leave);
+        }
         guard.commit();
     }
 

@@ -185,7 +185,8 @@ QList<TableDef> build()
              << option("TipoDias", "Tipo de Dias", "1:Dias Seguidos;2:Dias Úteis;")
              << check("RPServicoEfectivo", "Conta como Serviço Efectivo")
              << check("RPDescontaBonus", "Desconta no Bónus")
-             << check("RPIgnorada", "Ignorada no Processamento");
+             << check("RPIgnorada", "Ignorada no Processamento")
+             << check("RPFerias", "Férias");
     UsageCheck schedules{QStringLiteral("TiposHorarios"), {}, kTiposHorarios};
     for (const char *column :
          {"FaltaAtraso", "FaltaPeriodo", "FaltaDia", "FaltaAusenciasExtra", "FaltaDesgasteBonus"})

@@ -484,6 +484,32 @@ TEST(Load, PresenceControlGapsAndMap)
     EXPECT_TRUE(extra2.Datas.Item(1).SaidaForcada);
 }
 
+// Whole days of a vacation type mark the map's cells 6; the days' own results and totals stay
+// those of any whole-day absence, and an absence of another type keeps its cells as they were.
+TEST(Load, VacationDaysMarkTheMapCells)
+{
+    HorarioBuilder b;
+    b.uteis(QStringLiteral("09:00"), QStringLiteral("13:00"), 0, 0, QStringLiteral("M"))
+        .uteis(QStringLiteral("14:00"), QStringLiteral("18:00"), 0, 0, QStringLiteral("T"));
+    b.falta(kMonday, QStringLiteral("2024-03-12"), {}, {}, 1, QStringLiteral("05"));
+    b.f.faltas.back().RPFerias = 1;
+    b.falta(QStringLiteral("2024-03-13"), QStringLiteral("2024-03-13"), {}, {}, 0, QStringLiteral("01"));
+    const auto e = b.carrega(kMonday, QStringLiteral("2024-03-13"), nullptr, true);
+    const auto plain = b.carrega(kMonday, QStringLiteral("2024-03-13"));
+    ASSERT_EQ(e->PeriodosMapa.Count(), 2);
+    for (const CHorarioPerMapa &column : e->PeriodosMapa) {
+        ASSERT_EQ(column.Datas.Count(), 3) << column.HoraIni.toStdString();
+        EXPECT_EQ(column.Datas.Item(1).ResultadoData, ResultCode::Vacation);
+        EXPECT_EQ(column.Datas.Item(2).ResultadoData, ResultCode::Vacation);
+        EXPECT_EQ(column.Datas.Item(3).ResultadoData, ResultCode::Regularised);
+        EXPECT_EQ(column.Datas.Item(3).Falta_Codigo, "01");
+    }
+    for (const CHorarioData &day : e->Horario)
+        EXPECT_EQ(day.ResultadoPeriodos, ResultCode::Regularised) << day.Data.toStdString();
+    EXPECT_EQ(e->TotalHorasTrabalhaveis, plain->TotalHorasTrabalhaveis);
+    EXPECT_EQ(e->TotalHorasTrabalhadas, plain->TotalHorasTrabalhadas);
+}
+
 TEST(TempoMinimo, ReturnIntoAPeriodFollowedByAnother)
 {
     HorarioBuilder b;
