@@ -214,8 +214,9 @@ TEST_P(Schemas, OldLayoutIsBroughtToTheCatalogAndItsDataConverted)
     EXPECT_EQ(dump(db, Schema::inspect(db, sql().dialect())), before);
 }
 
-// Databases laid down before the workstation's sensor settings and the terminal server's address
-// were known: the layout check names the four columns and the upgrade adds them.
+// Databases laid down before the workstation's sensor settings, the terminal server's address and
+// the vacation flag of absence types were known: the layout check names the columns and the
+// upgrade adds them.
 TEST_P(Schemas, LaterColumnsAreFoundMissingAndAdded)
 {
     Databases::ensureConfigDatabase(sql());
@@ -224,6 +225,7 @@ TEST_P(Schemas, LaterColumnsAreFoundMissingAndAdded)
     for (const char *column : {"ActivaSensorAuto", "IntervaloActiva", "ListaHorarios", "RegistoOffline"})
         Sql::execDirect(config, QStringLiteral("ALTER TABLE RP_PCs DROP COLUMN %1").arg(QLatin1String(column)));
     Sql::execDirect(db, QStringLiteral("ALTER TABLE TQ_ServerConfig DROP COLUMN TQServer"));
+    Sql::execDirect(db, QStringLiteral("ALTER TABLE Faltas DROP COLUMN RPFerias"));
     const auto missing = [&](const QSqlDatabase &database, DbKind kind) {
         return Schema::differences(Schema::expected(sql().dialect(), kind), Schema::inspect(database, sql().dialect()));
     };
@@ -231,15 +233,18 @@ TEST_P(Schemas, LaterColumnsAreFoundMissingAndAdded)
     for (QString &line : found)
         line = line.section(QLatin1Char(' '), 0, 0); // the engine's type aside
     EXPECT_EQ(lines(found), "+rp_pcs.activasensorauto\n+rp_pcs.intervaloactiva\n+rp_pcs.listahorarios\n"
-                            "+rp_pcs.registooffline\n+tq_serverconfig.tqserver");
+                            "+rp_pcs.registooffline\n+faltas.rpferias\n+tq_serverconfig.tqserver");
 
     Sql::exec(config, QStringLiteral("INSERT INTO RP_PCs (MachineName) VALUES ('PC1')"));
+    Sql::exec(db, QStringLiteral("INSERT INTO Faltas (Codigo, Descricao) VALUES ('01', 'Doença')"));
     ASSERT_EQ(Databases::upgrade(sql(), kConfigDatabase), Databases::UpgradeOutcome::Upgraded);
     ASSERT_EQ(Databases::upgrade(sql(), QStringLiteral("Zelvoranta1")), Databases::UpgradeOutcome::Upgraded);
     EXPECT_EQ(lines(missing(sql().database(kConfigDatabase), DbKind::Config)), "");
     // Workstations known before keep punches offline until someone switches it off.
     EXPECT_EQ(Sql::scalar(sql().database(kConfigDatabase), "SELECT RegistoOffline FROM RP_PCs").toInt(), 1);
     EXPECT_EQ(lines(missing(sql().database(QStringLiteral("Zelvoranta1")), DbKind::Company)), "");
+    // Absence types known before are no vacation.
+    EXPECT_EQ(Sql::scalar(sql().database(QStringLiteral("Zelvoranta1")), "SELECT RPFerias FROM Faltas").toInt(), 0);
 }
 
 TEST_P(Schemas, FailedStepNamesItsTableAndLeavesTheDatabaseUsable)
