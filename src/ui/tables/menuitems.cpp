@@ -1,5 +1,6 @@
 // The main window's items of the tables: each list screen, and its printed listing.
 
+#include "tables/employeesheet.h"
 #include "tables/tabledef.h"
 #include "ui/common/menuregistry.h"
 #include "ui/app/wmenu.h"
@@ -24,6 +25,9 @@ struct TableMenuItems
                         printTableListing(*d, &window);
                 });
         }
+        // The terminals' identification sheet: a listing of the employees of its own.
+        MenuRegistration(Tables::identificationSheet().printMenu,
+                         [](WMenu &window) { printTableListing(Tables::identificationSheet(), &window); });
     }
 };
 
