@@ -15,6 +15,7 @@
 #include "db/serverurl.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "punchbench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,79 +28,11 @@
 
 using namespace Zv;
 using namespace Zv::Clock;
+using namespace ZvBench;
 
 namespace {
 
 const QString kDay = QStringLiteral("2024-01-01"); // a Monday
-
-// A server of one engine, with its own data directory or database prefix.
-struct Server
-{
-    std::unique_ptr<QTemporaryDir> dir;
-    QString error;
-
-    explicit Server(Engine engine)
-    {
-        static int counter = 0;
-        MainMod &state = mainMod();
-        state.alert = [](const QString &, const QStringList &) { return 1; };
-        state.message = [](MessageKind, const QString &, const QString &) {};
-        if (engine == Engine::Sqlite) {
-            dir = std::make_unique<QTemporaryDir>();
-            state.connect(QStringLiteral("sqlite:") + dir->filePath(QStringLiteral("data")), {}, {}, true);
-        } else {
-            QString base = qEnvironmentVariable("ZV_BENCH_PG");
-            if (base.isEmpty())
-                base = qEnvironmentVariable("ZV_TEST_PG");
-            if (base.isEmpty()) {
-                error = QStringLiteral("no PostgreSQL (ZV_BENCH_PG / ZV_TEST_PG)");
-                return;
-            }
-            QUrl url(base);
-            const QString login = url.userName(), password = url.password();
-            url.setUserInfo(QString());
-            url.setQuery(QStringLiteral("dbprefix=b%1_%2_").arg(QCoreApplication::applicationPid()).arg(counter++));
-            state.connect(url.toString(), login, password, false);
-        }
-        state.sql->engine().authenticate(state.sql->credentials());
-        state.companyCode = QStringLiteral("1");
-    }
-    ~Server() { ZvBench::closeServer(!dir); }
-    CSql &sql() { return *mainMod().sql; }
-};
-
-// A company with the day schedule (09:00–13:00, 14:00–18:00, every day, minimum 2 minutes) and
-// `employees` employees.
-QSqlDatabase makeCompany(CSql &sql, const QString &name, int employees)
-{
-    Databases::createCompanyDatabase(sql, name);
-    const QSqlDatabase db = sql.database(name);
-    TransactionGuard guard(db);
-    Sql::exec(db, QStringLiteral("INSERT INTO Configura (LoginCount) VALUES (0)"));
-    for (int day = 1; day <= 7; ++day)
-        for (const auto &[ordem, ini, fim] : {std::tuple{1, "09:00", "13:00"}, std::tuple{2, "14:00", "18:00"}})
-            Sql::exec(db,
-                      QStringLiteral("INSERT INTO TiposHorarios (Codigo, Descricao, Excepcao, DiaSemana, Ordem, "
-                                     "HoraIni, HoraFim, DescPeriodo, AtrasoPermitido, IntervaloPermitido, "
-                                     "TempoMinMarca, AccaoInvalido, IntervaloMinPeriodos) "
-                                     "VALUES ('DIA', 'Diurno', 0, ?, ?, ?, ?, 'Período', 5, 10, 2, 0, 0)"),
-                      {day, ordem, QString::fromLatin1(ini), QString::fromLatin1(fim)});
-    for (int e = 1; e <= employees; ++e)
-        Sql::exec(db,
-                  QStringLiteral("INSERT INTO Empregados (Codigo, Nome, Estabelecimento, Departamento, Seccao, "
-                                 "TipoHorario, Bloqueado, PodeAlterarEntraSai, PodePedirRecibo, "
-                                 "MostraTotaisHoras) VALUES (?, ?, '01', '01', '01', 'DIA', 0, 1, 1, 1)"),
-                  {QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0')), QStringLiteral("Empregado %1").arg(e)});
-    guard.commit();
-    return db;
-}
-
-// The k-th punch of an employee on a day: around 09:00, 13:00, 14:00 and 18:00.
-QDateTime punchTime(const QDate &day, int slot, int employee)
-{
-    static const int base[] = {8 * 60 + 50, 13 * 60 + 1, 13 * 60 + 52, 18 * 60 + 2};
-    return QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(60 * (base[slot] + employee % 7) + employee % 60);
-}
 
 // One punch as the clock makes it: admission (employee, proposed direction) and registration
 // with the server's second as the event time.

@@ -233,8 +233,12 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         state.companyCode = globals.count(QStringLiteral("company")) ? globals[QStringLiteral("company")]
                                                                      : QStringLiteral("1");
         state.companyDbName = QStringLiteral("Zelvoranta") + state.companyCode;
-        if (const int refused = checkRights(commandName, *invocation, err); refused != Done)
-            return refused;
+        // A punch kept offline starts without the server: the command checks the rights itself
+        // when the server answers.
+        const bool offline = commandName == QLatin1String("punch") && invocation->has(QStringLiteral("offline-spool"));
+        if (!offline)
+            if (const int refused = checkRights(commandName, *invocation, err); refused != Done)
+                return refused;
         return it->second.run(*invocation, out, err);
     } catch (const MonthLock::ClosedError &closed) {
         err << closed.refusal().text << "\n";

@@ -1,13 +1,20 @@
 // zelvoranta-cli punch --employee E [--at "yyyy-mm-dd hh:mm[:ss]"] [--direction E|S]
-//                      [--forced --justification CODE]
-// Registers through the same service as the time clock and prints the stored MovHorario row.
+//                      [--forced --justification CODE] [--offline-spool]
+// Registers through the same service as the time clock and prints the stored MovHorario row;
+// with --offline-spool keeps the punch at this workstation as the clock does without the server
+// and prints the kept row.
 #include "cli.h"
 
 #include "base/attendancecodes.h"
 #include "session/mainmod.h"
+#include "db/dberror.h"
+#include "db/dbengine.h"
 #include "punches/clockscreen.h"
+#include "punches/offlinespool.h"
 #include "punches/punchrow.h"
 #include "punches/punchservice.h"
+
+#include "users/eventlog.h"
 
 #include <QJsonDocument>
 
@@ -27,6 +34,51 @@ int refuse(QTextStream &err, const QString &message)
     return Refused;
 }
 
+// The PIN, when the employee needs one, comes from the environment: one attempt.
+PinPrompt environmentPin()
+{
+    return [asked = false](const QString &) mutable -> std::optional<QString> {
+        if (asked || !qEnvironmentVariableIsSet("ZELVORANTA_PIN"))
+            return std::nullopt;
+        asked = true;
+        return qEnvironmentVariable("ZELVORANTA_PIN");
+    };
+}
+
+bool serverAway(const DbError &error)
+{
+    return error.number() == DbErrors::ServerUnavailable || error.number() == DbErrors::DatabaseUnavailable;
+}
+
+// The clock's way without the server: admitted from the employee cache, kept in the spool.
+int runOffline(const Invocation &invocation, const QString &employee, const QString &direction,
+               const QDateTime &instant, QTextStream &out, QTextStream &err)
+{
+    MainMod &state = mainMod();
+    OfflineSpool spool(state.server, state.companyCode);
+    // A server that answers checks the rights and refreshes the cache, as a clock that opens.
+    try {
+        if (const int refused = checkRights(QStringLiteral("punch"), invocation, err); refused != Done)
+            return refused;
+        PunchService service(*state.sql, state.companyDbName);
+        refreshEmployeeCache(spool, service.db(), service.serverNow());
+    } catch (const DbError &error) {
+        if (!serverAway(error))
+            throw;
+    }
+    const QString workstation = workstationName();
+    const OfflineAdmission admission = admitOffline(spool, employee, workstation, environmentPin());
+    if (!admission.admitted)
+        return refuse(err, admission.refusal ? admission.refusal->text : Msg::PinInvalido);
+    if (!direction.isEmpty() && direction != admission.entraSai && admission.cached
+        && admission.employee.podeAlterarEntraSai == 0)
+        return refuse(err, kNoDirectionChange);
+    const SpooledPunch kept =
+        capturePunch(spool, admission, instant, direction, workstation, EventLog::applicationLogin());
+    out << QJsonDocument(spooledJson(kept)).toJson(QJsonDocument::Compact) << "\n";
+    return Done;
+}
+
 int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     const QString employee = padEmployeeCode(invocation.option(QStringLiteral("employee")));
@@ -42,18 +94,18 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
          punchKindFromText(direction) != PunchKind::Exit) ||
         (forced && justification.isEmpty()) || (!forced && !justification.isEmpty()))
         return usage(QStringLiteral("punch"), err);
+    if (invocation.has(QStringLiteral("offline-spool"))) {
+        // Kept punches carry their second; forcing needs the server.
+        if (!instant.isValid() || !withSeconds || forced) {
+            err << "punch --offline-spool: --at \"yyyy-mm-dd hh:mm:ss\" (com segundos), sem --forced\n";
+            return usage(QStringLiteral("punch"), err);
+        }
+        return runOffline(invocation, employee, direction, instant, out, err);
+    }
 
     MainMod &state = mainMod();
     PunchService service(*state.sql, state.companyDbName);
-    // The PIN, when the employee needs one, comes from the environment: one attempt.
-    bool pinAsked = false;
-    const PinPrompt pin = [&pinAsked](const QString &) -> std::optional<QString> {
-        if (pinAsked || !qEnvironmentVariableIsSet("ZELVORANTA_PIN"))
-            return std::nullopt;
-        pinAsked = true;
-        return qEnvironmentVariable("ZELVORANTA_PIN");
-    };
-    const Admission admission = service.admit(employee, pin);
+    const Admission admission = service.admit(employee, environmentPin());
     if (!admission.admitted)
         return refuse(err, admission.refusal ? admission.refusal->text : Msg::PinInvalido);
     const EmpregadoPonto &e = admission.empregado;
@@ -98,8 +150,8 @@ int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
 const Registration registration(
     QStringLiteral("punch"),
     {QStringLiteral("punch --employee E [--at \"yyyy-mm-dd hh:mm[:ss]\"] [--direction E|S] "
-                    "[--forced --justification CODE]"),
-     {QStringLiteral("forced")},
+                    "[--forced --justification CODE] [--offline-spool]"),
+     {QStringLiteral("forced"), QStringLiteral("offline-spool")},
      run});
 
 } // namespace

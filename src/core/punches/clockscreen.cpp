@@ -132,6 +132,30 @@ ClockAnswer punchAnswer(const PunchResult &result, const EmpregadoPonto &emprega
     return answer;
 }
 
+ClockAnswer spooledAnswer(const QString &entraSai, const QString &employee, const QDateTime &instant)
+{
+    ClockAnswer answer;
+    const QString label = movimentoLabel(entraSai);
+    answer.kind = entraSai == punchKindText(PunchKind::Exit) ? ClockAnswer::Saida : ClockAnswer::Entrada;
+    answer.title = label;
+    answer.employee = employee;
+    answer.date = instant.toString(QStringLiteral("dd-MM-yyyy"));
+    answer.time = instant.toString(QStringLiteral("hh:mm"));
+    answer.status = label + QStringLiteral(" em     ") + answer.date + QStringLiteral("   às   ") + answer.time
+                    + QStringLiteral("    :   ") + employee + QStringLiteral("   (") + kSpooledNote
+                    + QLatin1Char(')');
+    return answer;
+}
+
+QString offlineBanner(bool offline, int pending)
+{
+    const QString kept = pending == 1 ? QStringLiteral("1 registo guardado neste posto")
+                                      : QStringLiteral("%1 registos guardados neste posto").arg(pending);
+    if (offline)
+        return Msg::SemLigacao + QStringLiteral("   ") + kept;
+    return pending > 0 ? kept + QStringLiteral(", a enviar ao servidor") : QString();
+}
+
 ClockAnswer refusalAnswer(const QString &message, const QString &employee)
 {
     ClockAnswer answer;

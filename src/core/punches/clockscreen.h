@@ -75,6 +75,12 @@ struct ClockAnswer
 // A punch's outcome at the clock (withReceipt: the receipt button's texts).
 ClockAnswer punchAnswer(const PunchResult &result, const EmpregadoPonto &empregado,
                         const QDateTime &instant, bool withReceipt);
+// A punch kept at the workstation while the server cannot be reached.
+inline const QString kSpooledNote = QStringLiteral("guardado neste posto");
+ClockAnswer spooledAnswer(const QString &entraSai, const QString &employee, const QDateTime &instant);
+// The banner over the clock while it works without the server or has punches still to send;
+// empty when there is nothing to say.
+QString offlineBanner(bool offline, int pending);
 // A refusal (admission, connection) for what was typed or the employee found.
 ClockAnswer refusalAnswer(const QString &message, const QString &employee);
 

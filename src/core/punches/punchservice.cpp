@@ -311,7 +311,7 @@ MarcacaoResult insertResolved(const QSqlDatabase &db, const MarcacaoArgs &a, con
     p.Utilizador = a.Utilizador;
     p.TQ_NodeAppID = a.TQ_NodeAppID;
     // The GUID goes in with the row: both or neither are written.
-    p.GUID = EDiv::GetGUID();
+    p.GUID = a.GUID.isEmpty() ? EDiv::GetGUID() : a.GUID;
     p.mesVerificado = !dataVerificada.isEmpty() && p.Data == dataVerificada;
     result.NumRegisto = Procedures::InsertMovHorario(db, p);
     // A numbered second already used by a row of another minute: the next free one.
@@ -357,16 +357,41 @@ bool CheckPin(const QSqlDatabase &db, const QString &empregado, const QString &p
 {
     const QVariant stored = Sql::scalar(
         db, QStringLiteral("SELECT Pin FROM Empregados WHERE Codigo = ? ORDER BY NumRegisto"), {empregado});
-    if (!stored.isValid())
-        return false;
+    return stored.isValid() && storedPinMatches(stored.toString(), pin);
+}
+
+bool storedPinMatches(const QString &stored, const QString &pin)
+{
     try {
-        return decipher(stored.toString()) == pin;
+        return decipher(stored) == pin;
     } catch (const CipherError &) {
         return false; // a value that is not ours matches nothing
     }
 }
 
+QString stationRefusal(int controlaPcs, const QString &listaPcs, int bloqueado,
+                       const QString &tipoHorario, const QString &workstation)
+{
+    if (controlaPcs == 1) {
+        bool listed = false;
+        for (const QString &pc : listaPcs.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            listed = listed || pc.trimmed().compare(workstation, Qt::CaseInsensitive) == 0;
+        if (!listed)
+            return Msg::TerminalRecusado;
+    }
+    if (bloqueado != 0)
+        return Msg::Bloqueado;
+    if (tipoHorario.trimmed().isEmpty())
+        return Msg::SemHorario;
+    return {};
+}
+
 bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &prompt, bool *wrong)
+{
+    return AskPinWith([&](const QString &pin) { return CheckPin(db, empregado, pin); }, prompt, wrong);
+}
+
+bool AskPinWith(const std::function<bool(const QString &)> &check, const PinPrompt &prompt, bool *wrong)
 {
     if (wrong)
         *wrong = false;
@@ -375,7 +400,7 @@ bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &p
         const std::optional<QString> pin = prompt ? prompt(text) : std::nullopt;
         if (!pin || pin->trimmed().isEmpty())
             return false;
-        if (CheckPin(db, empregado, *pin))
+        if (check(*pin))
             return true;
         text = Msg::PinInvalido + QLatin1Char('\n') + Msg::PinPedido;
     }
@@ -394,6 +419,17 @@ PunchService::PunchService(CSql &sql, QString database, QString workstation, QSt
 QSqlDatabase PunchService::db() const
 {
     return m_sql.database(m_database);
+}
+
+bool PunchService::connectionAlive()
+{
+    try {
+        Sql::scalar(m_sql.database(m_database, 5), QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const DbError &) {
+        m_sql.closeDatabase(m_database);
+        return false;
+    }
 }
 
 QDateTime PunchService::serverNow() const
@@ -418,21 +454,10 @@ Admission PunchService::admit(const QString &codigo, const PinPrompt &askPin,
     }
     a.empregado = *found;
     const EmpregadoPonto &e = a.empregado;
-    if (e.ControlaPcs == 1) {
-        bool listed = false;
-        for (const QString &pc : e.ListaPcs.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            listed = listed || pc.trimmed().compare(m_workstation, Qt::CaseInsensitive) == 0;
-        if (!listed) {
-            a.refusal = Refusal{QString(), Msg::TerminalRecusado};
-            return a;
-        }
-    }
-    if (e.Bloqueado != 0) {
-        a.refusal = Refusal{QString(), Msg::Bloqueado};
-        return a;
-    }
-    if (e.TipoHorario.isEmpty()) {
-        a.refusal = Refusal{QString(), Msg::SemHorario};
+    if (const QString refused = stationRefusal(e.ControlaPcs, e.ListaPcs, e.Bloqueado, e.TipoHorario,
+                                               m_workstation);
+        !refused.isEmpty()) {
+        a.refusal = Refusal{QString(), refused};
         return a;
     }
     bool asked = false;
@@ -481,6 +506,7 @@ PunchResult PunchService::registar(const PunchRequest &r)
     m.NacID = r.nacId;
     m.NacName = r.nacName;
     m.TQ_NodeAppID = r.tqNodeAppId;
+    m.GUID = r.guid;
     m.Utilizador = m_utilizador;
     m.context.DataReg = result.data;
     m.context.HoraReg = result.hora;

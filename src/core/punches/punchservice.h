@@ -90,6 +90,7 @@ struct MarcacaoArgs
     int Invalido = 0, EliminadoEliminado = 0;
     QString Utilizador;
     int TQ_NodeAppID = 0;
+    QString GUID;         // empty: a new one is made with the row
 };
 
 struct MarcacaoResult
@@ -109,10 +110,19 @@ MarcacaoResult InsertMarcacao(const QSqlDatabase &db, const MarcacaoArgs &args,
 using PinPrompt = std::function<std::optional<QString>(const QString &prompt)>;
 
 bool CheckPin(const QSqlDatabase &db, const QString &empregado, const QString &pin);
+// Whether a PIN typed is the one kept enciphered.
+bool storedPinMatches(const QString &stored, const QString &pin);
+// The admission rules of the workstation, the block and the schedule, in their order: the
+// refusal's text, empty when they let the employee through.
+QString stationRefusal(int controlaPcs, const QString &listaPcs, int bloqueado,
+                       const QString &tipoHorario, const QString &workstation);
 // Up to three attempts; cancel or an empty PIN ends at once. wrong: set when three wrong PINs
 // ended it.
 bool AskPin(const QSqlDatabase &db, const QString &empregado, const PinPrompt &prompt,
             bool *wrong = nullptr);
+// The same dialogue against any check of the PIN typed.
+bool AskPinWith(const std::function<bool(const QString &)> &check, const PinPrompt &prompt,
+                bool *wrong = nullptr);
 
 // Fingerprint verification of an employee: true matched, false not matched, nothing when no
 // reader or service is available at this workstation.
@@ -140,6 +150,9 @@ struct PunchRequest
     int nacId = 0;
     QString nacName;
     int tqNodeAppId = 0;
+    // The row's GUID, made when the punch was captured (a punch kept offline is recognised by
+    // it when it is sent again); empty: made with the row.
+    QString guid;
 };
 
 struct PunchResult
@@ -160,6 +173,9 @@ public:
 
     QSqlDatabase db() const;
     QDateTime serverNow() const; // wall-clock, Qt::UTC
+    // Whether the company's server answers (5 seconds at most); a connection that broke is
+    // closed, so that the next use opens a new one.
+    bool connectionAlive();
     const QString &workstation() const { return m_workstation; }
     const QString &utilizador() const { return m_utilizador; }
 

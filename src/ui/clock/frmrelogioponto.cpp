@@ -3,6 +3,7 @@
 #include "base/attendancecodes.h"
 #include "base/ediv.h"
 #include "db/dberror.h"
+#include "db/dbengine.h"
 #include "db/settings.h"
 #include "db/sql.h"
 #include "punches/clockscreen.h"
@@ -35,6 +36,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -48,6 +50,8 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 // How long the answer to an attempt stays on the screen (the next code typed clears it).
 constexpr int kAnswerMs = 6000;
 constexpr int kPhotoSize = 96;
+// How often the clock looks for the server while punches wait to be sent.
+constexpr int kReplayTestMs = 30000;
 const QString kHintIdle = QStringLiteral("Introduza o seu código e prima Enter, ou procure o seu nome.");
 const QString kHintAdmitted = QStringLiteral("Prima Enter para registar, ou escolha outra opção.");
 
@@ -125,7 +129,11 @@ FrmRelogioPonto::FrmRelogioPonto(QWidget *parent)
     loadForm();
 }
 
-FrmRelogioPonto::~FrmRelogioPonto() = default;
+FrmRelogioPonto::~FrmRelogioPonto()
+{
+    if (m_replay)
+        m_replay->wait();
+}
 
 void FrmRelogioPonto::buildUi()
 {
@@ -152,6 +160,15 @@ void FrmRelogioPonto::buildUi()
     connect(close, &QPushButton::clicked, this, &FrmRelogioPonto::fechar);
     headerLayout->addWidget(close);
     root->addWidget(header);
+
+    // Working without the server: says so, with the punches kept here.
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("lblSemLigacao"));
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setStyleSheet(QStringLiteral("QLabel#lblSemLigacao { background: #b45309; color: #ffffff; "
+                                           "font-size: 18px; font-weight: 600; padding: 6px; }"));
+    m_banner->hide();
+    root->addWidget(m_banner);
 
     auto *body = new QHBoxLayout;
     // Sized for a 1024×768 screen, and for the workspace of a main window of that size.
@@ -390,6 +407,10 @@ void FrmRelogioPonto::buildUi()
     m_seconds->setObjectName(QStringLiteral("trmHoras"));
     m_seconds->setInterval(1000);
     connect(m_seconds, &QTimer::timeout, this, &FrmRelogioPonto::onSecond);
+    m_replayTimer = new QTimer(this);
+    m_replayTimer->setObjectName(QStringLiteral("tmrReenvio"));
+    m_replayTimer->setInterval(kReplayTestMs);
+    connect(m_replayTimer, &QTimer::timeout, this, &FrmRelogioPonto::testConnectionAndReplay);
     m_sensor = new QTimer(this);
     m_sensor->setObjectName(QStringLiteral("tmrHamster"));
     connect(m_sensor, &QTimer::timeout, this, &FrmRelogioPonto::bio);
@@ -483,8 +504,26 @@ void FrmRelogioPonto::loadForm()
     } catch (const DbError &) {
         // A configuration database not upgraded yet: the sensor stays off.
     }
-    if (!m_clock.sync())
+    try {
+        m_offlineAllowed = readOfflineAllowed(m_sql.database(kConfigDatabase), m_service.workstation());
+        if (OfflineSpool *kept = spool())
+            kept->setValue(QStringLiteral("RegistoOffline"), m_offlineAllowed ? 1 : 0);
+    } catch (const DbError &) {
+        // Without the configuration database: what this workstation was last told.
+        if (OfflineSpool *kept = spool())
+            m_offlineAllowed = kept->value(QStringLiteral("RegistoOffline"), 1).toInt() != 0;
+    }
+    if (!m_clock.sync()) {
         setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        // Opened without the server: from its time at the last contact, as far as this computer
+        // can tell it (the difference between the two clocks then).
+        const qint64 offset = spool() ? spool()->value(QStringLiteral("DesvioRelogio"), 0).toLongLong() : 0;
+        const QDateTime here = QDateTime::currentDateTimeUtc().addSecs(offset);
+        m_clock.setValue(QDateTime(here.date(), QTime(here.time().hour(), here.time().minute(), here.time().second()),
+                                   Qt::UTC));
+    } else {
+        refreshCache();
+    }
     showClock();
     loadEmployeeList();
     const bool reader = services.fingerprintAvailable && services.fingerprintAvailable();
@@ -496,6 +535,8 @@ void FrmRelogioPonto::loadForm()
                           m_clock.value().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     clearEmployee();
     m_seconds->start();
+    m_replayTimer->start();
+    showBanner();
 }
 
 void FrmRelogioPonto::onSecond()
@@ -509,6 +550,8 @@ void FrmRelogioPonto::onSecond()
         setStatus(Msg::SemLigacao, QStringLiteral("error"));
     else if (wasOffline && statusText() == Msg::SemLigacao)
         setStatus(QString());
+    if (wasOffline != m_clock.offline())
+        showBanner();
     showClock();
 }
 
@@ -522,13 +565,10 @@ void FrmRelogioPonto::showClock()
 
 bool FrmRelogioPonto::reachable()
 {
-    try {
-        Sql::scalar(m_sql.database(m_database, 5), QStringLiteral("SELECT 1"));
+    if (m_service.connectionAlive())
         return true;
-    } catch (const DbError &) {
-        m_sql.closeDatabase(m_database); // reopened on the next attempt
-        return false;
-    }
+    m_clock.setOffline();
+    return false;
 }
 
 QString FrmRelogioPonto::statusText() const
@@ -547,6 +587,8 @@ void FrmRelogioPonto::setStatus(const QString &text, const QString &tone)
 void FrmRelogioPonto::clearEmployee()
 {
     m_employee.reset();
+    m_offlineEmployee.reset();
+    m_proposed.clear();
     m_code->clear();
     m_name->clear();
     m_entraSai->hide();
@@ -570,7 +612,7 @@ void FrmRelogioPonto::entrarEmpregado(const QString &typed, bool byFingerprint)
         return;
     hideAnswer();
     if (!reachable()) {
-        answer(refusalAnswer(Msg::SemLigacao, code));
+        entrarOffline(code);
         return;
     }
     const ClockServices &services = clockServices();
@@ -599,6 +641,7 @@ void FrmRelogioPonto::showEmployee(const Admission &admission)
 {
     const EmpregadoPonto &e = admission.empregado;
     m_employee = e;
+    m_proposed = admission.entraSai;
     m_code->setText(e.Codigo);
     m_name->setText(e.Nome);
     m_clock.setValue(admission.instant);
@@ -650,8 +693,26 @@ void FrmRelogioPonto::registar(bool withReceipt)
 {
     if (!m_employee)
         return;
-    if (!reachable()) {
-        answer(refusalAnswer(Msg::SemLigacao, m_employee->Codigo + QStringLiteral(" - ") + m_employee->Nome));
+    const QString entraSai = punchKindText(m_entrada->isChecked() ? PunchKind::Entry : PunchKind::Exit);
+    // Admitted by the server, which is gone now: kept here as the server admitted it.
+    OfflineAdmission admitted;
+    admitted.admitted = admitted.cached = true;
+    admitted.employee.codigo = m_employee->Codigo;
+    admitted.employee.nome = m_employee->Nome;
+    admitted.entraSai = m_proposed;
+    if (m_offlineEmployee) {
+        keepPunch(*m_offlineEmployee, entraSai);
+        return;
+    }
+    // Punches wait in the spool while earlier ones do: they reach the server in capture order.
+    const bool waiting = m_replay || (m_spool && m_spool->pendingCount() > 0);
+    if ((waiting && m_offlineAllowed) || !reachable()) {
+        if (m_offlineAllowed) {
+            keepPunch(admitted, entraSai);
+        } else {
+            answer(refusalAnswer(Msg::SemLigacao, m_employee->Codigo + QStringLiteral(" - ") + m_employee->Nome));
+            clearEmployee();
+        }
         return;
     }
     const EmpregadoPonto e = *m_employee;
@@ -659,8 +720,10 @@ void FrmRelogioPonto::registar(bool withReceipt)
     PunchRequest request;
     request.empregado = e.Codigo;
     request.instant = instant;
-    request.entraSai = punchKindText(m_entrada->isChecked() ? PunchKind::Entry : PunchKind::Exit);
+    request.entraSai = entraSai;
     request.eventTime = instant.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // Made here, so that a punch whose connection broke on the way is recognised if it got in.
+    request.guid = EDiv::GetGUID();
     try {
         const PunchResult result = m_service.registar(request);
         answer(punchAnswer(result, e, instant, withReceipt));
@@ -670,11 +733,195 @@ void FrmRelogioPonto::registar(bool withReceipt)
             printReceipt(m_service.db(), {e.Codigo, result.entraSai, result.data, result.hora, false,
                                           m_messageText->toPlainText()});
     } catch (const DbError &error) {
+        // The connection broke: the punch is kept here under its GUID, and stored once.
+        if (m_offlineAllowed && !reachable()) {
+            keepPunch(admitted, entraSai, request.guid);
+            return;
+        }
         // Nothing was written: the punch runs in one transaction. A lost connection is found and
         // reopened by the next connection test.
         Ui::showDbError(this, error);
     }
     clearEmployee();
+}
+
+OfflineSpool *FrmRelogioPonto::spool()
+{
+    if (!m_spool) {
+        try {
+            m_spool = std::make_unique<OfflineSpool>(mainMod().server, mainMod().companyCode);
+        } catch (const DbError &error) {
+            qWarning("spool: %s", qPrintable(error.message()));
+            return nullptr;
+        }
+    }
+    return m_spool.get();
+}
+
+void FrmRelogioPonto::refreshCache()
+{
+    OfflineSpool *kept = spool();
+    if (!kept)
+        return;
+    try {
+        refreshEmployeeCache(*kept, m_service.db(), m_clock.value());
+    } catch (const DbError &error) {
+        qWarning("employee cache: %s", qPrintable(error.message()));
+    }
+}
+
+void FrmRelogioPonto::entrarOffline(const QString &code)
+{
+    showBanner();
+    OfflineSpool *kept = m_offlineAllowed ? spool() : nullptr;
+    if (!kept) {
+        answer(refusalAnswer(m_offlineAllowed ? kMsgSpoolUnwritable : Msg::SemLigacao, code));
+        clearEmployee();
+        showBanner();
+        return;
+    }
+    try {
+        const OfflineAdmission admission = admitOffline(
+            *kept, code, m_service.workstation(),
+            [this](const QString &prompt) { return FrmRelogioPontoPin::ask(this, prompt); });
+        if (!admission.admitted) {
+            if (admission.refusal)
+                answer(refusalAnswer(admission.refusal->text,
+                                     admission.cached ? code + QStringLiteral(" - ") + admission.employee.nome : code));
+            clearEmployee();
+            return;
+        }
+        clearEmployee();
+        m_offlineEmployee = admission;
+        EmpregadoPonto e;
+        e.Codigo = admission.employee.codigo;
+        e.Nome = admission.employee.nome;
+        e.PodeAlterarEntraSai = admission.cached ? admission.employee.podeAlterarEntraSai : 1;
+        m_employee = e;
+        m_proposed = admission.entraSai;
+        m_code->setText(e.Codigo);
+        m_name->setText(e.Nome.isEmpty() ? code : e.Nome);
+        m_photo->setPixmap(initialsBadge(e.Nome, kPhotoSize));
+        (admission.entraSai == punchKindText(PunchKind::Exit) ? m_saida : m_entrada)->setChecked(true);
+        m_hint->setText(kHintAdmitted);
+        m_entraSai->show();
+        m_entrada->setEnabled(e.PodeAlterarEntraSai != 0);
+        m_saida->setEnabled(e.PodeAlterarEntraSai != 0);
+        // Forcing, the PIN change, receipts and reports need the server.
+        m_registar->setEnabled(true);
+        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        if (admission.cached && admission.employee.automatico != 0)
+            registar(false);
+    } catch (const DbError &error) {
+        qWarning("spool: %s", qPrintable(error.message()));
+        answer(refusalAnswer(kMsgSpoolUnwritable, code));
+        clearEmployee();
+    }
+}
+
+void FrmRelogioPonto::keepPunch(const OfflineAdmission &admission, const QString &entraSai, const QString &guid)
+{
+    const QString employee = admission.employee.nome.isEmpty()
+                                 ? admission.employee.codigo
+                                 : admission.employee.codigo + QStringLiteral(" - ") + admission.employee.nome;
+    OfflineSpool *kept = spool();
+    const QDateTime instant = m_clock.value();
+    try {
+        if (!kept)
+            throw DbError(DbErrors::DatabaseUnavailable, OfflineSpool::directory());
+        SpooledPunch p = capturePunch(*kept, admission, instant, entraSai, m_service.workstation(),
+                                      m_service.utilizador(), guid);
+        answer(spooledAnswer(p.entraSai, employee, instant));
+    } catch (const DbError &error) {
+        // Neither the server nor this workstation took it: the employee must know.
+        qWarning("spool: %s", qPrintable(error.message()));
+        answer(refusalAnswer(kMsgSpoolUnwritable, employee));
+    }
+    clearEmployee();
+    showBanner();
+}
+
+QString FrmRelogioPonto::bannerText() const
+{
+    return m_banner->isHidden() ? QString() : m_banner->text();
+}
+
+void FrmRelogioPonto::showBanner()
+{
+    int pending = 0;
+    try {
+        pending = m_spool ? m_spool->pendingCount() : 0;
+    } catch (const DbError &) {
+    }
+    const QString text = offlineBanner(m_clock.offline(), pending);
+    m_banner->setText(text);
+    m_banner->setVisible(!text.isEmpty());
+}
+
+void FrmRelogioPonto::testConnectionAndReplay()
+{
+    if (m_replay)
+        return;
+    const bool pending = m_spool && m_spool->pendingCount() > 0;
+    if (!pending && !m_clock.offline())
+        return;
+    if (!reachable()) {
+        setStatus(Msg::SemLigacao, QStringLiteral("error"));
+        showBanner();
+        return;
+    }
+    if (m_clock.offline()) {
+        m_clock.sync();
+        if (statusText() == Msg::SemLigacao)
+            setStatus(QString());
+        showClock();
+    }
+    showBanner();
+    if (!pending || !m_spool)
+        return;
+    // A worker with its own connections: the station stays free while the punches go.
+    auto outcome = std::make_shared<ReplayOutcome>();
+    m_replayOutcome = outcome;
+    const QString server = mainMod().server, company = mainMod().companyCode, database = m_database;
+    const QString workstation = m_service.workstation(), login = m_service.utilizador();
+    CSql *sql = &m_sql;
+    m_replay = QThread::create([=] {
+        try {
+            OfflineSpool kept(server, company);
+            PunchService service(*sql, database, workstation, login);
+            // Punches kept while this ran go in the same turn, still in their order.
+            do {
+                const ReplayOutcome turn = replaySpool(kept, service);
+                outcome->replayed += turn.replayed;
+                outcome->duplicates += turn.duplicates;
+                outcome->refused += turn.refused;
+                outcome->refusedRows += turn.refusedRows;
+                outcome->pending = turn.pending;
+                outcome->interrupted = turn.interrupted;
+                outcome->error = turn.error;
+            } while (!outcome->interrupted && outcome->pending > 0);
+        } catch (const DbError &error) {
+            outcome->interrupted = true;
+            outcome->error = error.message();
+        }
+        sql->closeAll();
+    });
+    m_replay->setObjectName(QStringLiteral("zv-replay"));
+    connect(m_replay, &QThread::finished, this, &FrmRelogioPonto::replayFinished);
+    m_replay->start();
+}
+
+void FrmRelogioPonto::replayFinished()
+{
+    m_replay->deleteLater();
+    m_replay = nullptr;
+    if (m_replayOutcome) {
+        logRefusals(*m_replayOutcome);
+        if (m_replayOutcome->interrupted)
+            setStatus(Msg::SemLigacao, QStringLiteral("error"));
+    }
+    m_replayOutcome.reset();
+    showBanner();
 }
 
 void FrmRelogioPonto::forcar()
@@ -824,6 +1071,10 @@ void FrmRelogioPonto::closeEvent(QCloseEvent *event)
     }
     m_seconds->stop();
     m_sensor->stop();
+    m_replayTimer->stop();
+    // Punches on their way finish first: none is left half sent.
+    if (m_replay)
+        m_replay->wait();
     event->accept();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "punches/clockscreen.h"
+#include "punches/offlinespool.h"
 #include "punches/punchservice.h"
 #include "punches/runningclock.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -13,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
+class QThread;
 class QTimer;
 class QTreeWidget;
 
@@ -32,6 +35,12 @@ public:
     // The shown clock (tests).
     const RunningClock &clock() const { return m_clock; }
     QString statusText() const;
+    // The banner of the punches kept at this workstation (empty when hidden).
+    QString bannerText() const;
+    // Sends the kept punches now when the server answers (as the 30-second test does); the
+    // sending runs on a worker of its own.
+    void testConnectionAndReplay();
+    bool replaying() const { return m_replay != nullptr; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -63,15 +72,29 @@ private:
     void inhibitSelected(bool inhibited);
     void printMessages();
     void fechar();
+    // Working without the server.
+    OfflineSpool *spool();
+    void refreshCache();
+    void entrarOffline(const QString &code);
+    void keepPunch(const OfflineAdmission &admission, const QString &entraSai, const QString &guid = {});
+    void showBanner();
+    void replayFinished();
 
     CSql &m_sql;
     QString m_database;
     PunchService m_service;
     RunningClock m_clock;
     std::optional<EmpregadoPonto> m_employee;
+    QString m_proposed;                            // the direction proposed at admission
+    std::optional<OfflineAdmission> m_offlineEmployee; // admitted without the server
     SensorSettings m_sensorSettings;
+    bool m_offlineAllowed = true;
+    std::unique_ptr<OfflineSpool> m_spool;
+    QThread *m_replay = nullptr;
+    std::shared_ptr<ReplayOutcome> m_replayOutcome;
 
-    QTimer *m_seconds = nullptr, *m_sensor = nullptr, *m_answerTimer = nullptr;
+    QTimer *m_seconds = nullptr, *m_sensor = nullptr, *m_answerTimer = nullptr, *m_replayTimer = nullptr;
+    QLabel *m_banner = nullptr;
     QFrame *m_answer = nullptr;
     QLabel *m_answerTitle = nullptr, *m_answerEmployee = nullptr, *m_answerTime = nullptr;
     QLabel *m_clockLabel = nullptr, *m_dateLabel = nullptr, *m_name = nullptr, *m_photo = nullptr,

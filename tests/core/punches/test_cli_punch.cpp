@@ -2,9 +2,11 @@
 #include "support/punchfixture.h"
 
 #include "db/sql.h"
+#include "session/mainmod.h"
 #include "users/passwordcipher.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QJsonObject>
 
 using namespace Zv;
@@ -108,6 +110,56 @@ TEST_P(CliPunch, RefusalsAndUsage)
     // With the right PIN the employee punches.
     const CliRun ok = punch({"--employee", "3", "--at", "2024-01-08 09:00:30"}, "2580");
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
+}
+
+// Kept at the workstation, listed and sent later; the spool commands start without a server.
+TEST_P(CliPunch, OfflineSpoolListAndReplay)
+{
+    const auto clock = [&](const QStringList &arguments, const QString &server = {}) {
+        return ZvTest::runCli(server.isEmpty() ? serverText() : server, admin().integrated, admin().login,
+                              admin().password, QStringList{QStringLiteral("clock")} + arguments);
+    };
+    CliRun run = punch({"--employee", "1", "--at", "2024-01-08 08:58:12", "--offline-spool"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QJsonObject kept = row(run);
+    EXPECT_EQ(kept["Estado"].toString(), "pendente");
+    EXPECT_EQ(kept["NacEventTime"].toString(), "2024-01-08 08:58:12");
+    EXPECT_EQ(kept["EntraSai"].toString(), "E");
+    EXPECT_EQ(kept["Spool"].toInt(), 1);
+    // Seconds are required, forcing needs the server, and the cache knows the blocked employee.
+    EXPECT_EQ(punch({"--employee", "1", "--at", "2024-01-08 09:00", "--offline-spool"}).code, 2);
+    EXPECT_EQ(punch({"--employee", "1", "--offline-spool"}).code, 2);
+    run = punch({"--employee", "2", "--at", "2024-01-08 09:00:00", "--offline-spool"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err.trimmed(), "Empregado Bloqueado!!!");
+
+    run = clock({"spool"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed().split('\n').size(), 1);
+    run = clock({"replay"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(run.out.toUtf8()).object(),
+              QJsonObject({{"replayed", 1}, {"duplicates", 0}, {"refused", 0}, {"pending", 0}}));
+    EXPECT_TRUE(clock({"spool"}).out.trimmed().isEmpty());
+    kept = QJsonDocument::fromJson(clock({"spool", "--all"}).out.toUtf8()).object();
+    EXPECT_EQ(kept["Estado"].toString(), "registado");
+    EXPECT_EQ(Sql::scalar(sql().database(mainMod().companyDbName),
+                          "SELECT GUID FROM MovHorario WHERE NacEventTime = '2024-01-08 08:58:12'")
+                  .toString(),
+              kept["GUID"].toString());
+
+    // No server at all: kept (the code is checked when sent); the replay says it cannot reach it.
+    const QString away = QStringLiteral("postgresql://127.0.0.1:1");
+    QTemporaryDir data; // this run's own spools
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    run = ZvTest::runCli(away, false, QStringLiteral("relogio"), QStringLiteral("x"),
+                         {"punch", "--employee", "7", "--at", "2024-01-08 09:00:00", "--offline-spool"}, env);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    run = ZvTest::runCli(away, false, QStringLiteral("relogio"), QStringLiteral("x"), {"clock", "replay"}, env);
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(QJsonDocument::fromJson(run.out.toUtf8()).object()["pending"].toInt(), 1);
+    EXPECT_EQ(run.err.trimmed(), "Sem Ligação ao Servidor!");
 }
 
 ZV_DB_TEST_SUITE(CliPunch);

@@ -77,26 +77,33 @@ TEST_P(PunchReceipt, PrintsTheStoredLayoutInListOrder)
 
 ZV_DB_TEST_SUITE(PunchReceipt);
 
-TEST(RunningClock, AdvancesEachSecondAndResyncsEvery300Ticks)
+TEST(RunningClock, RunsOnTheMonotonicTimerAndResyncsEvery300Ticks)
 {
     QDateTime server = QDateTime(QDate(2024, 1, 8), QTime(9, 0, 0), Qt::UTC);
     bool reachable = true;
     int reads = 0;
-    RunningClock clock([&]() -> std::optional<QDateTime> {
-        ++reads;
-        if (!reachable)
-            return std::nullopt;
-        return server;
-    });
+    qint64 ms = 0; // the computer's steady timer
+    RunningClock clock(
+        [&]() -> std::optional<QDateTime> {
+            ++reads;
+            if (!reachable)
+                return std::nullopt;
+            return server;
+        },
+        [&] { return ms; });
+    const auto second = [&] {
+        ms += 1000;
+        clock.tick();
+    };
     ASSERT_TRUE(clock.sync());
     for (int i = 0; i < 300; ++i)
-        clock.tick();
+        second();
     EXPECT_EQ(clock.value(), server.addSecs(300));
     EXPECT_EQ(reads, 1);
 
     // Tick 301 reads the server (which ran 7 seconds faster).
     server = server.addSecs(307);
-    clock.tick();
+    second();
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(clock.value(), server);
     EXPECT_EQ(clock.ticks(), 0);
@@ -104,10 +111,16 @@ TEST(RunningClock, AdvancesEachSecondAndResyncsEvery300Ticks)
     // 300 seconds without the server: offline, and the shown clock keeps advancing.
     reachable = false;
     for (int i = 0; i < 301; ++i)
-        clock.tick();
+        second();
     EXPECT_TRUE(clock.offline());
     EXPECT_EQ(clock.value(), server.addSecs(301));
     EXPECT_EQ(reads, 3);
+
+    // Timer events that come late (a busy station) lose no time: the value follows the timer,
+    // not the count of ticks.
+    ms += 4500;
+    clock.tick();
+    EXPECT_EQ(clock.value(), server.addSecs(305));
 
     // Back: the next successful read clears the state.
     reachable = true;

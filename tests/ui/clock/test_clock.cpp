@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,8 +172,37 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.done(); }, 5000)) << script.seen.join(',').toStdString();
     }
 
+    // The company's server stops answering (away) or answers again.
+    void serverAway(bool away)
+    {
+        if (m_physical.isEmpty())
+            m_physical = Sql::scalar(db, isPostgres() ? QStringLiteral("SELECT current_database()")
+                                                      : QStringLiteral("SELECT file FROM pragma_database_list "
+                                                                       "WHERE name = 'main'"))
+                             .toString();
+        db = QSqlDatabase();
+        sql().closeAll();
+        if (isPostgres()) {
+            const QSqlDatabase admin = sql().database(QStringLiteral("postgres"));
+            Sql::execDirect(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                                       .arg(m_physical, away ? QStringLiteral("false") : QStringLiteral("true")));
+            if (away)
+                Sql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                "WHERE datname = ? AND pid <> pg_backend_pid()"),
+                          {m_physical});
+        } else if (away) {
+            QFile::rename(m_physical, m_physical + QStringLiteral(".fora"));
+        } else {
+            QFile::rename(m_physical + QStringLiteral(".fora"), m_physical);
+        }
+        sql().closeAll();
+        if (!away)
+            db = sql().database(mainMod().companyDbName);
+    }
+
     std::unique_ptr<FrmRelogioPonto> clock;
     QStringList messages;
+    QString m_physical;
 };
 
 TEST_P(ClockScreen, EntryThenExitAtTheClock)
@@ -455,6 +486,63 @@ TEST_P(ClockScreen, SensorSettingsOfTheWorkstation)
         EXPECT_FALSE(child<QTimer>(&station, "tmrHamster")->isActive());
     }
     services = saved;
+}
+
+// Without the server the clock takes the punch from its cache and keeps it, says so with the
+// count of kept punches, and sends them once the server answers again.
+TEST_P(ClockScreen, OfflineClockKeepsPunchesAndSendsThemLater)
+{
+    addEmployee(db, QStringLiteral("00002"), QStringLiteral("DIA"), {{"Nome", "Rui Costa"}, {"Bloqueado", 1}});
+    clock = std::make_unique<FrmRelogioPonto>(); // its employee cache now holds both
+    clock->resize(1024, 768);
+    clock->show();
+    EXPECT_TRUE(clock->bannerText().isEmpty());
+
+    serverAway(true);
+    enter(QStringLiteral("2"));
+    EXPECT_EQ(status(), QStringLiteral("Empregado Bloqueado!!!"));
+    enter(QStringLiteral("1"));
+    EXPECT_EQ(child<QLabel>(clock.get(), "lblEmpregado")->text(), QStringLiteral("Ana Ferreira"));
+    EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdForcar")->isEnabled());
+    click("cmdRegistar");
+    EXPECT_TRUE(answerShown().startsWith(QStringLiteral("Entrada|00001 - Ana Ferreira|08:58"))) << answerShown().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral("(guardado neste posto)"))) << status().toStdString();
+    EXPECT_EQ(clock->bannerText(), QStringLiteral("Sem Ligação ao Servidor!   1 registo guardado neste posto"));
+    ZvTest::saveScreenshot(clock.get(), QStringLiteral("clock-offline-answer"));
+    child<QTimer>(clock.get(), "tmrResposta")->start(1);
+    QTest::qWait(50);
+    ZvTest::saveScreenshot(clock.get(), QStringLiteral("clock-offline"));
+    // Still away at the next test: nothing is sent.
+    clock->testConnectionAndReplay();
+    EXPECT_FALSE(clock->replaying());
+
+    serverAway(false);
+    clock->testConnectionAndReplay();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !clock->replaying(); }, 10000));
+    const QStringList sent = rows(QStringLiteral("EntraSai, NacEventTime, Proveniencia"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("E|2024-01-08 08:58:0"))) << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral("|99")));
+    EXPECT_TRUE(clock->bannerText().isEmpty());
+}
+
+// A spool that cannot be written: the clock says the punch was not kept, never that it was.
+TEST_P(ClockScreen, UnwritableSpoolIsSaid)
+{
+    const QByteArray home = qgetenv("HOME");
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("ficheiro")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("HOME", blocker.fileName().toUtf8()); // the spool's folder cannot be made under a file
+    clock = std::make_unique<FrmRelogioPonto>();
+    clock->show();
+    serverAway(true);
+    enter(QStringLiteral("1"));
+    qputenv("HOME", home);
+    EXPECT_EQ(status(), QStringLiteral("Sem Ligação ao Servidor! O registo não foi guardado neste posto."));
+    EXPECT_FALSE(child<QPushButton>(clock.get(), "cmdRegistar")->isEnabled());
+    serverAway(false);
 }
 
 ZV_DB_TEST_SUITE(ClockScreen);
