@@ -8,6 +8,7 @@
 #include "db/sql.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,6 +81,34 @@ inline void closeServer(bool dropDatabases)
 inline double seconds(QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// A server a benchmark runs on: an embedded data directory of its own, or the PostgreSQL
+// server of ZV_TEST_PG (when set) with a database prefix of this run.
+struct BenchServer
+{
+    QString name;
+    QString url;
+    Zv::Credentials admin;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+inline std::vector<std::unique_ptr<BenchServer>> benchServers(const QString &prefix)
+{
+    std::vector<std::unique_ptr<BenchServer>> servers;
+    auto sqlite = std::make_unique<BenchServer>();
+    sqlite->name = QStringLiteral("SQLite");
+    sqlite->dir = std::make_unique<QTemporaryDir>();
+    sqlite->url = QStringLiteral("sqlite:") + sqlite->dir->filePath(QStringLiteral("data"));
+    sqlite->admin = {QString(), QString(), true};
+    servers.push_back(std::move(sqlite));
+    if (const auto pg = postgresServer(prefix)) {
+        auto s = std::make_unique<BenchServer>();
+        s->name = QStringLiteral("PostgreSQL");
+        s->url = pg->url;
+        s->admin = pg->admin;
+        servers.push_back(std::move(s));
+    }
+    return servers;
 }
 
 } // namespace ZvBench
