@@ -442,7 +442,10 @@ void CHorarioEmpregado::criaDias(const HorarioFonte &fonte)
                                             : QString::compare(a->HoraIni, b->HoraIni) < 0;
     });
     for (const auto *row : excepcoes) {
-        existente(*row);
+        // A rest mark (no times) makes its date an exception day without periods.
+        const bool descanso = row->HoraIni.trimmed().isEmpty() && row->HoraFim.trimmed().isEmpty();
+        if (!descanso)
+            existente(*row);
         for (CHorarioData &day : Horario) {
             if (QString::compare(row->DataIni, day.Data) > 0
                 || QString::compare(day.Data, row->DataFim) > 0)
@@ -452,7 +455,7 @@ void CHorarioEmpregado::criaDias(const HorarioFonte &fonte)
             day.Excepcao = true;
             day.TipoHorario = TipoHorario;
             day.TipoHorarioDesc = TipoHorarioDesc;
-            if (!day.Periodos.FindPeriodo(row->HoraIni, row->HoraFim, row->DescPeriodo))
+            if (!descanso && !day.Periodos.FindPeriodo(row->HoraIni, row->HoraFim, row->DescPeriodo))
                 day.Periodos.add(day.Data, row->HoraIni, row->HoraFim, row->DescPeriodo,
                                  row->AtrasoPermitido, row->IntervaloPermitido,
                                  DescontaIntervaloBalanco);

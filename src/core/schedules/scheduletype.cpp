@@ -231,9 +231,10 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
         for (const Period &p : periods) {
             const QString day = QStringLiteral("%1|%2|%3|%4").arg(p.exception).arg(p.weekday).arg(p.dataIni, p.dataFim);
             const int ordem = ++order[day];
-            write({code, type.descricao, p.exception ? 1 : 0, p.weekday, ordem, p.horaIni, p.horaFim,
-                   p.exception ? p.dataIni : kEmpty, p.exception ? p.dataFim : kEmpty,
-                   p.descricao, p.atraso, p.intervalo});
+            // A rest mark's times are empty texts, never NULL.
+            write({code, type.descricao, p.exception ? 1 : 0, p.weekday, ordem, Tables::bindText(p.horaIni),
+                   Tables::bindText(p.horaFim), p.exception ? p.dataIni : kEmpty, p.exception ? p.dataFim : kEmpty,
+                   Tables::bindText(p.descricao), p.atraso, p.intervalo});
         }
         Sql::execBatch(db, insert, batch);
         result.numRegisto =
@@ -269,6 +270,8 @@ QString missingWeekdayMessage(int weekday)
 
 bool containedIn(const Period &inner, const Period &outer)
 {
+    if (inner.isRestMark() || outer.isRestMark())
+        return false;
     if (inner.exception != outer.exception || inner.weekday != outer.weekday)
         return false;
     if (inner.exception && !datesOverlap(inner, outer))

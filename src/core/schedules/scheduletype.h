@@ -23,6 +23,9 @@ struct Period
     int atraso = 0;
     int intervalo = 0;
 
+    // A rest mark: an exception row without times. Its date is an exception day without periods,
+    // so the weekly periods of that weekday do not reach it.
+    bool isRestMark() const { return exception && horaIni.trimmed().isEmpty() && horaFim.trimmed().isEmpty(); }
     // Same times, tolerances and dates (the weekday and description may differ).
     bool sameCharacteristics(const Period &other) const;
     bool operator==(const Period &) const = default;
@@ -87,7 +90,7 @@ struct BulkResult
 BulkResult bulkPeriods(const BulkEntry &entry, const QList<Period> &existing);
 
 // Whether `inner` lies inside `outer` on the same day (same kind and weekday; exceptions with
-// overlapping date ranges).
+// overlapping date ranges). A rest mark holds no time and lies in none.
 bool containedIn(const Period &inner, const Period &outer);
 
 // The refusal of a date range without the weekday (1 Sunday … 7 Saturday).

@@ -10,6 +10,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "schedules/holidays.h"
+#include "schedules/shifttemplate.h"
 #include "session/mainmod.h"
 #include "session/session.h"
 #include "tables/employees.h"
@@ -629,6 +630,46 @@ void insertScheduleTypes(const QSqlDatabase &db, const QList<ScheduleType> &type
     }
 }
 
+// Shift templates: office hours on weekdays, four days on and two off, and nights Monday to
+// Thursday ticked per period. Their identifiers come from a generator of their own, so the rest
+// of the demo stays what the seed made it before.
+void insertShiftTemplates(const QSqlDatabase &db, const QString &login, const QString &now, quint64 seed)
+{
+    Random random(seed ^ 0x54656d706c617465ULL);
+    using namespace Schedules;
+    const auto period = [](const char *ini, const char *fim, const char *desc, WeekFlags days = {}) {
+        TemplatePeriod p;
+        p.horaIni = QString::fromLatin1(ini);
+        p.horaFim = QString::fromLatin1(fim);
+        p.descricao = QString::fromUtf8(desc);
+        p.atraso = 5;
+        p.days = days;
+        return p;
+    };
+    ShiftTemplate office;
+    office.codigo = QStringLiteral("0001");
+    office.descricao = QStringLiteral("Escritório (Segunda a Sexta)");
+    office.trab = {true, true, true, true, true, false, false};
+    office.periods << period("09:00", "13:00", "Manhã") << period("14:00", "18:00", "Tarde");
+    ShiftTemplate rotation;
+    rotation.codigo = QStringLiteral("0002");
+    rotation.descricao = QStringLiteral("Rotação 4 dias de trabalho, 2 de descanso");
+    rotation.kind = TemplateKind::Alternating;
+    rotation.diasTrabalho = 4;
+    rotation.diasDescanso = 2;
+    rotation.periods << period("07:00", "15:00", "Turno da Manhã");
+    ShiftTemplate nights;
+    nights.codigo = QStringLiteral("0003");
+    nights.descricao = QStringLiteral("Noites (Segunda a Quinta)");
+    nights.kind = TemplateKind::PerPeriod;
+    nights.periods << period("22:00", "06:00", "Noite", {true, true, true, true, false, false, false});
+    QStringList columns = templateValues(office).keys();
+    columns << QStringLiteral("DataSys") << QStringLiteral("Utilizador") << QStringLiteral("GUID");
+    Inserter insert(db, QStringLiteral("TemplatesTurnos"), columns);
+    for (const ShiftTemplate &t : {office, rotation, nights})
+        insert.add(templateValues(t).values() + QVariantList{now, login, random.guid()});
+}
+
 // Punches are written many rows to a statement. Each punch travels as one bound fixed-width text
 // (binding a value costs more than the database's work on it) that the statement cuts into
 // columns and joins to the period it belongs to:
@@ -960,6 +1001,7 @@ void fill(CSql &sql, const QString &database, const Options &options, const QStr
         insertReferenceTables(db, login, now, result.from.year(), today.year(), random);
         insertScheduleTypes(db, types, login, now, random);
         insertImportLayouts(db, login, now);
+        insertShiftTemplates(db, login, now, options.seed);
         employees = insertEmployees(db, options, result.from, result.to, login, now, random);
         Inserter(db, QStringLiteral("Configura"),
                  {"TipoEncerramentoMes", "DiaEncerraMes", "TipoIntegracao", "TipoHorario",

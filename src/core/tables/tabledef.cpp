@@ -214,6 +214,11 @@ QList<TableDef> build()
                 makeField("LinhaInicial", "Linha Inicial", FieldKind::Integer)};
     all << d;
 
+    // Shift templates: periods and working days are edited by their own record screen.
+    d = base("TemplatesTurnos", "Regras de Turnos", "TemplatesTurnos", 4);
+    d.fields.clear();
+    all << d;
+
     d = base("Calendario", "Calendário", "Calendario", 0);
     d.codeColumn.clear();
     d.fields.clear();

@@ -1,5 +1,7 @@
 #include "ui/schedules/frmtabtiposhorariosins.h"
 #include "ui/schedules/frmtabtiposhorariosins1.h"
+#include "ui/schedules/frmtabtiposhorariosinsescalas.h"
+#include "ui/common/rights.h"
 
 #include "base/ediv.h"
 #include "db/dberror.h"
@@ -158,11 +160,13 @@ FrmTabTiposHorariosIns::FrmTabTiposHorariosIns(Mode mode, const QString &code, Q
     QPushButton *addPeriod = button("cmdAdicionarPeriodo", QStringLiteral("&Adicionar Períodos"));
     QPushButton *deletePeriod = button("cmdEliminarPeriodo", QStringLiteral("&Eliminar Períodos"));
     QPushButton *clear = button("cmdLimpar", QStringLiteral("&Limpar"));
+    QPushButton *rosters = button("cmdEscalas", QStringLiteral("E&scalas de Serviço"));
     periodButtons->addStretch(1);
     periodsLayout->addLayout(periodButtons);
     tabs->addTab(periodsPage, QStringLiteral("Períodos"));
     connect(addPeriod, &QPushButton::clicked, this, &FrmTabTiposHorariosIns::enterPeriods);
     connect(deletePeriod, &QPushButton::clicked, this, &FrmTabTiposHorariosIns::deletePeriods);
+    connect(rosters, &QPushButton::clicked, this, &FrmTabTiposHorariosIns::distributeTemplate);
     connect(clear, &QPushButton::clicked, this, [this] {
         if (askYesNo(this, kTitle, QStringLiteral("Pretende Limpar os Períodos Definidos?")))
             clearPeriods();
@@ -239,7 +243,7 @@ FrmTabTiposHorariosIns::FrmTabTiposHorariosIns(Mode mode, const QString &code, Q
     m_settings->setReadOnly(!editable);
     for (QWidget *w : {static_cast<QWidget *>(m_copyFrom), static_cast<QWidget *>(copy),
                        static_cast<QWidget *>(addPeriod), static_cast<QWidget *>(deletePeriod),
-                       static_cast<QWidget *>(clear)})
+                       static_cast<QWidget *>(clear), static_cast<QWidget *>(rosters)})
         w->setEnabled(editable);
     m_settings->setValues(Schedules::defaultSettings());
     resize(900, 600);
@@ -297,7 +301,9 @@ void FrmTabTiposHorariosIns::refreshLists()
         QTreeWidget *list = m_lists.value(p.exception ? 0 : p.weekday);
         if (!list)
             continue;
-        QStringList cells{dateShown(p.dataIni), dateShown(p.dataFim), p.horaIni, p.horaFim, p.descricao,
+        // A rest mark of a roster holds no times: its date is a day off.
+        QStringList cells{dateShown(p.dataIni), dateShown(p.dataFim), p.horaIni, p.horaFim,
+                          p.isRestMark() ? QStringLiteral("Descanso") : p.descricao,
                           QString::number(p.atraso), QString::number(p.intervalo)};
         if (p.exception)
             cells.prepend(dayName(p.weekday));
@@ -385,6 +391,20 @@ void FrmTabTiposHorariosIns::copyFromType()
     if (m_description->text().trimmed().isEmpty())
         m_description->setText(type->descricao);
     refreshLists();
+}
+
+void FrmTabTiposHorariosIns::distributeTemplate()
+{
+    if (!Rights::check(this, QStringLiteral("cmdEscalas")))
+        return;
+    auto *distribution = new FrmTabTiposHorariosInsEscalas(m_periods, this);
+    distribution->setAttribute(Qt::WA_DeleteOnClose);
+    connect(distribution, &QDialog::accepted, this, [this, distribution] {
+        m_periods = distribution->periods();
+        refreshLists();
+        showWeekday(0);
+    });
+    distribution->open();
 }
 
 Schedules::ScheduleType FrmTabTiposHorariosIns::current() const

@@ -43,6 +43,9 @@ public:
     // cmdCarregar: after "Pretende Carregar o Horário Seleccionado?", the chosen type's settings
     // and periods become the starting point.
     void copyFromType();
+    // cmdEscalas: a shift template distributed over a date range replaces the range's
+    // exception periods.
+    void distributeTemplate();
     // The weekday of the list shown (0 for the exceptions).
     int currentWeekday() const;
     void showWeekday(int weekday);

@@ -1,6 +1,7 @@
 // The record screens the table lists open for the schedules' tables.
 #include "ui/schedules/frmtabcalendarioins.h"
 #include "ui/schedules/frmtabexcepcoesins.h"
+#include "ui/schedules/frmtabtemplatesturnosins.h"
 #include "ui/schedules/frmtabtiposhorariosins.h"
 #include "ui/tables/tablelist.h"
 
@@ -24,6 +25,11 @@ const RecordScreenRegistration
                [](Tables::Mode mode, const Tables::ListRow &row, QWidget *parent) {
                    return new FrmTabExcepcoesIns(mode, row.numRegisto, parent);
                });
+const RecordScreenRegistration
+    shiftTemplates(QStringLiteral("TemplatesTurnos"),
+                   [](Tables::Mode mode, const Tables::ListRow &row, QWidget *parent) {
+                       return new FrmTabTemplatesTurnosIns(mode, row.numRegisto, parent);
+                   });
 
 } // namespace
 
