@@ -154,6 +154,7 @@ CES_QuebrasCOL carregaEscala(CSql &sql, const QString &database, const EscalaPed
         select += QStringLiteral(", COALESCE(e.%1, '') AS Quebra, COALESCE(q.Descricao, '') AS DescQuebra").arg(column);
         from += QStringLiteral(" LEFT JOIN %1 q ON q.Codigo = e.%2").arg(table, column);
     }
+    // An employee whose flag was never set is not ignored.
     QString where = QStringLiteral(" WHERE COALESCE(e.Ignorado, 0) = 0 AND COALESCE(e.TipoHorario, '') <> ''");
     QVariantList binds;
     for (const auto &[value, col] : {std::pair{pedido.estabelecimento, QStringLiteral("Estabelecimento")},
