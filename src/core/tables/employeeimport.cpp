@@ -42,15 +42,34 @@ QString name(const char *column)
     return QString::fromLatin1(column);
 }
 
-int codeWidth(const CodeColumn &code)
-{
-    const LookupDef *def = lookupDef(name(code.table));
-    return def ? def->codeWidth : 0;
-}
-
 const Catalog::Table &employeesTable()
 {
     return *Catalog::table(Catalog::DbKind::Company, QStringLiteral("Empregados"));
+}
+
+// Widths read once: every row asks for them.
+int codeWidth(const CodeColumn &code)
+{
+    static const QHash<QString, int> widths = [] {
+        QHash<QString, int> all;
+        for (const char *table : {"Empregados", "Estabelecimentos", "Departamentos", "Seccoes", "TiposHorarios"})
+            if (const LookupDef *def = lookupDef(name(table)))
+                all.insert(name(table), def->codeWidth);
+        return all;
+    }();
+    return widths.value(name(code.table));
+}
+
+int textWidth(const QString &column)
+{
+    static const QHash<QString, int> widths = [] {
+        QHash<QString, int> all;
+        for (const Catalog::Column &c : employeesTable().columns)
+            if (c.type == Catalog::ColType::Varchar)
+                all.insert(c.name, c.length);
+        return all;
+    }();
+    return widths.value(column);
 }
 
 // Every stored code of a table by the form a new record would store it in: codes that differ
@@ -160,8 +179,7 @@ QVariant normalised(const ImportField &field, const QString &text, ImportRow &ro
     // Codes are never cut: cutting would name another record (codeValue refuses them).
     if (isCodeColumn(field.campo))
         return text.isNull() ? QStringLiteral("") : text;
-    const Catalog::Column *column = employeesTable().column(field.campo);
-    const int width = column && column->type == Catalog::ColType::Varchar ? column->length : 0;
+    const int width = textWidth(field.campo);
     if (width > 0 && text.size() > width) {
         row.warnings << QStringLiteral("%1 cortado a %2 caracteres").arg(label).arg(width);
         return text.left(width);
@@ -402,15 +420,24 @@ ImportOutcome importEmployees(const QSqlDatabase &db, ImportPreview &preview, bo
                 const bool textual = column.type == Catalog::ColType::Varchar || column.type == Catalog::ColType::Text;
                 base.insert(column.name, textual ? QVariant(QStringLiteral("")) : QVariant(0));
             }
+            QVariantList defaults;
+            QHash<QString, int> position;
+            for (const QString &column : std::as_const(columns)) {
+                position.insert(column, int(defaults.size()));
+                defaults << base.value(column);
+            }
+            const int guid = position.value(QStringLiteral("GUID"));
             QList<QVariantList> values(columns.size());
+            for (QVariantList &column : values)
+                column.reserve(adding.size());
             for (const ImportRow *row : std::as_const(adding)) {
-                for (int c = 0; c < columns.size(); ++c) {
-                    const QString &column = columns.at(c);
-                    if (column == QLatin1String("GUID"))
-                        values[c] << EDiv::GetGUID();
-                    else
-                        values[c] << row->values.value(column, base.value(column));
-                }
+                QVariantList rowValues = defaults;
+                for (auto it = row->values.cbegin(); it != row->values.cend(); ++it)
+                    if (const int at = position.value(it.key(), -1); at >= 0)
+                        rowValues[at] = it.value();
+                rowValues[guid] = EDiv::GetGUID();
+                for (int c = 0; c < columns.size(); ++c)
+                    values[c] << rowValues.at(c);
             }
             Sql::execBatch(db, Sql::insertSql(table.name, columns, QVariantList(columns.size())).sql, values);
             guard.commit();
