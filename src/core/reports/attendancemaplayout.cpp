@@ -196,8 +196,11 @@ private:
                 if (cell.marca) {
                     p.c(cell.entrada, x + sub, y);
                 } else {
-                    p.c(cell.entrada, x + sub / 2, y);
-                    p.c(cell.saida, x + sub * 1.5, y);
+                    // Empty halves are left out: a month's map of a company is mostly blank cells.
+                    if (!cell.entrada.isEmpty())
+                        p.c(cell.entrada, x + sub / 2, y);
+                    if (!cell.saida.isEmpty())
+                        p.c(cell.saida, x + sub * 1.5, y);
                 }
                 x += 2 * sub;
             }
