@@ -185,12 +185,14 @@ GravacaoMensagem gravaMensagem(const QSqlDatabase &db, Tables::Mode mode, qint64
         return r;
     QStringList colunas;
     QVariantList dados;
+    // Texts left empty are stored as '', never NULL: an open end is an empty DataFim.
     for (const QString &c : kTextos) {
         colunas << c;
-        dados << texto(valores, c);
+        dados << Tables::bindText(texto(valores, c));
     }
     // The message is kept as typed; only the codes, dates and times are trimmed.
-    dados[kTextos.indexOf(QStringLiteral("Mensagem"))] = valores.value(QStringLiteral("Mensagem")).toString();
+    dados[kTextos.indexOf(QStringLiteral("Mensagem"))] =
+        Tables::bindText(valores.value(QStringLiteral("Mensagem")).toString());
     for (const QString &c : kNumeros) {
         colunas << c;
         const QVariant v = valores.value(c);

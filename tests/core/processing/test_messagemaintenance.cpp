@@ -76,6 +76,9 @@ TEST_P(MessageMaintenance, SaveNumbersTheMessageAndClearsItsCountersOnChange)
     EXPECT_EQ(lida["HoraFim"].toString(), "23:59");
     EXPECT_EQ(lida["Vezes"].toInt(), 2);
     EXPECT_EQ(lida["Activa"].toInt(), 1);
+    // An open end is stored empty, not NULL: the clock's selection tells it by its length.
+    EXPECT_FALSE(lida["DataFim"].isNull());
+    EXPECT_EQ(lida["DataFim"].toString(), "");
     EXPECT_EQ(lida["Utilizador"].toString(), "tester");
     const QString guid = lida["GUID"].toString();
     EXPECT_FALSE(guid.isEmpty());
