@@ -4,7 +4,9 @@
 // The month's absence and overtime proposals for every employee are timed next to the
 // company-wide load alone. The month's attendance maps (compact and legal: the load with the map
 // model, the layout and the PDF file) are timed next to the company-wide load of the same month
-// without the map. SQLite always; PostgreSQL when ZV_TEST_PG names a server.
+// without the map. The month's daily movements listing (its query, the layout and the PDF) is
+// timed next to a bare SELECT of the same rows in the same order. SQLite always; PostgreSQL when
+// ZV_TEST_PG names a server.
 //
 //   bench_engine [--employees=N] [google benchmark options]
 
@@ -21,11 +23,12 @@
 #include "print/reportpainter.h"
 #include "processing/processing.h"
 #include "reports/attendancemap.h"
+#include "reports/dailymovements.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -310,6 +313,59 @@ void attendanceMap(benchmark::State &state, Server *server, bool legal)
     state.counters["pages"] = pages;
 }
 
+// The month's punches of every employee as the daily movements listing prints them: read, laid
+// out and written to PDF, next to the bare SELECT of the same rows and columns in the same order.
+void dailyListing(benchmark::State &state, Server *server)
+{
+    const QSqlDatabase db = server->sql->database(kDb);
+    Reports::DailySelection selection;
+    selection.dataIni = kIni;
+    selection.dataFim = kFim;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("diario.pdf"));
+    double total = 0, select = 0, read = 0, layout = 0;
+    qint64 pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q = Sql::exec(
+            db,
+            QStringLiteral("SELECT MovHorario.Observacoes, MovHorario.Data, MovHorario.Hora, MovHorario.EntraSai,"
+                           " MovHorario.Empregado, MovHorario.Forcado, MovHorario.Encerrado, MovHorario.Invalido,"
+                           " MovHorario.Eliminado, MovHorario.Proveniencia, MovHorario.DescManual, Empregados.Nome"
+                           " FROM MovHorario LEFT OUTER JOIN Empregados ON MovHorario.Empregado = Empregados.Codigo"
+                           " WHERE MovHorario.Data >= ? AND MovHorario.Data <= ?"
+                           " ORDER BY MovHorario.Empregado, MovHorario.Data, MovHorario.Hora, MovHorario.NacEventTime"),
+            {kIni, kFim});
+        qint64 values = 0;
+        while (q.next())
+            for (int i = 0; i < 12; ++i)
+                values += q.value(i).isValid() ? 1 : 0;
+        benchmark::DoNotOptimize(values);
+        select += seconds(t);
+        t.restart();
+        const QVector<Reports::PunchLine> lines = Reports::readPunches(db, selection);
+        read += seconds(t);
+        cPrinter printer;
+        Reports::printDailyPunches(printer, selection, {}, lines, cPrinter::Output::None);
+        layout += seconds(t);
+        if (!Reports::renderPdf(printer.VSPrinter(), pdf))
+            state.SkipWithError("PDF not written");
+        QFile::remove(printer.GetFilenameExportExcel());
+        const double s = seconds(t);
+        pages = printer.VSPrinter().pageCount();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    const double n = double(state.iterations());
+    state.counters["select_s"] = select / n;
+    state.counters["read_s"] = read / n;
+    state.counters["layout_s"] = (layout - read) / n;
+    state.counters["ratio_select"] = total / select;
+    state.counters["pages"] = double(pages);
+    state.counters["rows"] = double(server->rows);
+}
+
 std::unique_ptr<Server> sqliteServer()
 {
     auto server = std::make_unique<Server>();
@@ -340,7 +396,7 @@ std::unique_ptr<Server> postgresServer()
 
 int main(int argc, char **argv)
 {
-    // The maps measure their texts with the GUI's fonts; no window is shown.
+    // The maps and the listing measure their texts with the GUI's fonts; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -368,6 +424,11 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        benchmark::RegisterBenchmark(("DailyListing_month/" + server->name).toStdString().c_str(),
+                                     dailyListing, server.get())
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
         benchmark::RegisterBenchmark(("Proposals_all_employees/" + server->name).toStdString().c_str(),
                                      proposals, server.get())
             ->UseManualTime()

@@ -11,7 +11,7 @@ CORE_LAYERS = [
     ['base'], ['print'], ['db'], ['users'], ['tables'], ['schedules'], ['engine'], ['punches'],
     ['processing'], ['reports'], ['terminals', 'payroll', 'sync'], ['session'],
 ]
-UI_SHARED = [['ui/widgets'], ['ui/common']]
+UI_SHARED = [['ui/widgets', 'ui/charts'], ['ui/common']]
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'src')
 if len(sys.argv) > 1:

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config python3
-    qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libsodium-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev libcurl4-openssl-dev
     postgresql postgresql-contrib
     googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,7 +2,7 @@
 
 #include "session/mainmod.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -29,11 +29,12 @@ void ensureRuntimeFolder()
 
 int main(int argc, char *argv[])
 {
-    // Reports lay text out, and fonts need a GUI application; it never opens a window.
+    // Reports lay text out and draw charts, which need a widget application; it never opens a
+    // window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ensureRuntimeFolder();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvoranta"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvoranta"));
     QTextStream out(stdout);

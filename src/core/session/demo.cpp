@@ -935,6 +935,33 @@ void writePunches(PunchWriter &writer, const Employee &employee, const ScheduleT
     }
 }
 
+// The access terminals of the Porto site ("Portão Norte" at the gate, "Cais" at the loading
+// dock) over the last two weeks: each working day its people pass the gate in the morning and
+// some of them the dock. Drawn from a generator of their own, so the punches stay as they were.
+void insertAccessRecords(const QSqlDatabase &db, const QList<Employee> &employees, const QDate &last,
+                         const QSet<QDate> &holidays, quint64 seed)
+{
+    Random random(seed ^ 0x5eedaccU);
+    TransactionGuard guard(db);
+    Inserter rows(db, QStringLiteral("PontoAcessos"),
+                  {"Empregado", "Data", "Hora", "TerminalID", "TerminalAppID", "TerminalName", "GUID"});
+    for (QDate day = last.addDays(-13); day <= last; day = day.addDays(1)) {
+        if (day.dayOfWeek() > 5 || holidays.contains(day))
+            continue;
+        for (const Employee &employee : employees) {
+            if (employee.establishment != QLatin1String("02") || employee.admitted > day
+                || (employee.left.isValid() && employee.left < day))
+                continue;
+            rows.add({employee.code, dayText(day), minuteText(8 * 60 + random.between(30, 58)), 1, 1,
+                      QStringLiteral("Portão Norte"), random.guid()});
+            if (random.chance(0.5))
+                rows.add({employee.code, dayText(day), minuteText(10 * 60 + random.between(0, 300)), 2, 1,
+                          QStringLiteral("Cais"), random.guid()});
+        }
+    }
+    guard.commit();
+}
+
 QString loginName(CSql &sql)
 {
     return sql.engine().authenticate(sql.credentials());
@@ -1080,6 +1107,7 @@ void fill(CSql &sql, const QString &database, const Options &options, const QStr
     writer.flush();
     Sql::exec(db, QStringLiteral("UPDATE Configura SET LoginCount = ?"), {writer.total()});
     guard->commit();
+    insertAccessRecords(db, employees, result.to, holidays, options.seed);
     for (const Catalog::Index &index : movHorario.indexes)
         Sql::execDirect(db, Schema::createIndexSql(movHorario, index));
     Sql::execDirect(db, QStringLiteral("ANALYZE MovHorario"));

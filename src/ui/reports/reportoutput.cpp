@@ -19,7 +19,7 @@ QPrinter &sharedPrinter()
 }
 
 bool printDocument(const Reports::ReportDocument &document, QWidget *parent, int fromPage,
-                   int toPage)
+                   int toPage, const QString &failure)
 {
     QPrinter &printer = sharedPrinter();
     printer.setFullPage(true);
@@ -38,7 +38,7 @@ bool printDocument(const Reports::ReportDocument &document, QWidget *parent, int
             return true;
         });
     if (!ok)
-        mainMod().showMessage(MessageKind::Critical, QStringLiteral("Erro de Impressora!"));
+        mainMod().showMessage(MessageKind::Critical, failure);
     return ok;
 }
 
