@@ -3,13 +3,14 @@
 // What the benchmark programs share: filling tables fast and finding the PostgreSQL server.
 
 #include "db/csql.h"
+#include "db/databasenames.h"
 #include "db/dbengine.h"
-#include "session/mainmod.h"
 #include "db/sql.h"
+#include "session/mainmod.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -109,6 +110,19 @@ inline std::vector<std::unique_ptr<BenchServer>> benchServers(const QString &pre
         servers.push_back(std::move(s));
     }
     return servers;
+}
+
+// Makes the server the application's, quiet, with company "1" as the open company.
+inline void useServer(const BenchServer &server)
+{
+    Zv::MainMod &state = Zv::mainMod();
+    state.message = [](Zv::MessageKind, const QString &, const QString &) {};
+    state.alert = [](const QString &, const QStringList &) { return 1; };
+    state.connect(server.url, server.admin.login, server.admin.password, server.admin.integrated);
+    state.sql->engine().authenticate(server.admin);
+    state.companyCode = QStringLiteral("1");
+    state.companyDbName = Zv::companyDatabaseName(QStringLiteral("1"));
+    state.login = QStringLiteral("bench");
 }
 
 } // namespace ZvBench

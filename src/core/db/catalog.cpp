@@ -217,7 +217,10 @@ QList<Table> companyTables()
                             num("MensagensContagem"), si("MensagensInibida"), vc("PinData", 10),
                             vc("Pin", 256), emp("PinEmpregado"), si("EventoAuto"),
                             vc("EventoSQLTime", 20), vc("EventoNACTime", 20), si("EventoNACID")}
-                  + stamp(256));
+                  + stamp(256),
+              // An employee's counter of a message: one seek when his messages are shown.
+              {{QStringLiteral("LogsDiversos_Mensagens"),
+                {QStringLiteral("MensagensEmpregado"), QStringLiteral("MensagensNumeroMov")}}});
     t << make("NACLog", {in("Ind"), vc("EventTime", 25), vc("UserID", 10), vc("UserName", 128),
                          in("NodeID"), vc("NodeName", 20), in("AuthType"), in("AuthResult"),
                          in("FunctionNo")},

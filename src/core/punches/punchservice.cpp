@@ -625,15 +625,6 @@ void PunchService::changePin(const QString &empregado, const QString &newPin, co
     EventLog::pinChanged(empregado);
 }
 
-void PunchService::setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited)
-{
-    Sql::exec(db(),
-              QStringLiteral("UPDATE LogsDiversos SET MensagensInibida = ? WHERE MensagensNumeroMov = ? "
-                             "AND MensagensEmpregado = ?"),
-              {inhibited ? 1 : 0, numeroMov, empregado});
-    EventLog::messagesInhibited(empregado, int(numeroMov));
-}
-
 QString workstationName()
 {
     return EDiv::GetMachineName().toUpper();

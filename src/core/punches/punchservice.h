@@ -193,9 +193,6 @@ public:
     // event-log entry.
     void changePin(const QString &empregado, const QString &newPin, const QDate &clockDate);
 
-    // Marks (or releases) a message as inhibited for the employee and logs it.
-    void setMessageInhibited(const QString &empregado, qint64 numeroMov, bool inhibited);
-
 private:
     CSql &m_sql;
     QString m_database, m_workstation, m_utilizador;

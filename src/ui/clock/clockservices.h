@@ -1,6 +1,7 @@
 #pragma once
 
 #include "punches/clockscreen.h"
+#include "punches/employeemessages.h"
 #include "punches/punchservice.h"
 
 #include <QDate>
@@ -14,21 +15,15 @@ class QWidget;
 
 namespace Zv::Clock {
 
-struct EmployeeMessage
-{
-    QString de, mensagem;
-    qint64 numeroMov = 0;
-    bool podeInibir = false;
-};
-
 // What the time clock borrows from other parts of the program. Each part installs its piece when
 // it starts; a piece that is not installed hides the matching control. The day totals come from
 // the attendance engine unless replaced.
 struct ClockServices
 {
-    // The employee's messages (counts the showing); includeInhibited for the inhibition panel.
+    // The employee's messages at the server's instant: shown (and counted), or listed for the
+    // inhibition panel (suppressed ones too, nothing counted).
     std::function<QList<EmployeeMessage>(const QSqlDatabase &db, const EmpregadoPonto &empregado,
-                                         bool includeInhibited)>
+                                         const QDateTime &at, MessageUse use)>
         messages;
     // Workable, worked and overtime hours of the employee's day, from the attendance engine.
     std::function<std::optional<DayTotals>(const QSqlDatabase &db, const QString &empregado,

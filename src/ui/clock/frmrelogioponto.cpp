@@ -18,6 +18,7 @@
 #include "ui/clock/frmrelogiopontopin.h"
 #include "ui/clock/frmtouchkeyb.h"
 #include "ui/clock/kioskstyle.h"
+#include "ui/clock/messagespanel.h"
 #include "ui/common/menuregistry.h"
 #include "ui/common/servererror.h"
 #include "users/eventlog.h"
@@ -52,27 +53,9 @@ constexpr int kAnswerMs = 6000;
 constexpr int kPhotoSize = 96;
 // How often the clock looks for the server while punches wait to be sent.
 constexpr int kReplayTestMs = 30000;
+constexpr int kMessagePointSize = 12;
 const QString kHintIdle = QStringLiteral("Introduza o seu código e prima Enter, ou procure o seu nome.");
 const QString kHintAdmitted = QStringLiteral("Prima Enter para registar, ou escolha outra opção.");
-
-QFrame *card(QWidget *parent, const char *name = nullptr)
-{
-    auto *frame = new QFrame(parent);
-    if (name)
-        frame->setObjectName(QString::fromLatin1(name));
-    frame->setProperty("role", QStringLiteral("card"));
-    return frame;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const char *role = nullptr)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (role)
-        b->setProperty("role", QString::fromLatin1(role));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 QLabel *muted(const QString &text, QWidget *parent)
 {
@@ -156,7 +139,7 @@ void FrmRelogioPonto::buildUi()
                                                         : state.companyCode + QStringLiteral(" - ") + state.companyName;
     headerLayout->addWidget(muted(company + QStringLiteral("   ·   ") + m_service.workstation(), header));
     headerLayout->addSpacing(16);
-    auto *close = button(header, "cmdFechar", QStringLiteral("Fechar"), "danger");
+    auto *close = kioskButton(header, "cmdFechar", QStringLiteral("Fechar"), "danger");
     connect(close, &QPushButton::clicked, this, &FrmRelogioPonto::fechar);
     headerLayout->addWidget(close);
     root->addWidget(header);
@@ -189,7 +172,7 @@ void FrmRelogioPonto::buildUi()
     m_dateLabel->setObjectName(QStringLiteral("lblDataExtenso"));
     left->addWidget(m_dateLabel);
 
-    auto *identify = card(this, "fraIdentificacao");
+    auto *identify = kioskCard(this, "fraIdentificacao");
     auto *identifyLayout = new QHBoxLayout(identify);
     identifyLayout->setContentsMargins(16, 14, 16, 14);
     identifyLayout->setSpacing(12);
@@ -232,7 +215,7 @@ void FrmRelogioPonto::buildUi()
     group->addButton(m_saida);
     entry->addWidget(m_entraSai);
 
-    m_registar = button(identify, "cmdRegistar", QStringLiteral("Registar"), "primary");
+    m_registar = kioskButton(identify, "cmdRegistar", QStringLiteral("Registar"), "primary");
     m_registar->setMinimumHeight(56);
     entry->addWidget(m_registar);
     entry->addStretch();
@@ -245,17 +228,17 @@ void FrmRelogioPonto::buildUi()
     right->setSpacing(12);
     body->addLayout(right, 2);
 
-    auto *person = card(this, "fraInfo");
-    auto *actionsFrame = card(this, "fraAccoes");
+    auto *person = kioskCard(this, "fraInfo");
+    auto *actionsFrame = kioskCard(this, "fraAccoes");
     auto *actions = new QGridLayout(actionsFrame);
     actions->setContentsMargins(12, 12, 12, 12);
     actions->setSpacing(8);
-    m_registarRec = button(actionsFrame, "cmdRegistarComRec", QStringLiteral("Registar com talão"));
-    auto *search = button(actionsFrame, "cmdEmpregado", QStringLiteral("Procurar empregado"));
-    m_forcar = button(actionsFrame, "cmdForcar", QStringLiteral("Forçar registo"));
-    m_alteraPin = button(actionsFrame, "cmdAlteraPWD", QStringLiteral("Alterar PIN"));
-    m_relatorio = button(actionsFrame, "cmdRelatorio", QStringLiteral("Relatório"));
-    m_bio = button(actionsFrame, "cmdBio", QStringLiteral("Impressão digital"));
+    m_registarRec = kioskButton(actionsFrame, "cmdRegistarComRec", QStringLiteral("Registar com talão"));
+    auto *search = kioskButton(actionsFrame, "cmdEmpregado", QStringLiteral("Procurar empregado"));
+    m_forcar = kioskButton(actionsFrame, "cmdForcar", QStringLiteral("Forçar registo"));
+    m_alteraPin = kioskButton(actionsFrame, "cmdAlteraPWD", QStringLiteral("Alterar PIN"));
+    m_relatorio = kioskButton(actionsFrame, "cmdRelatorio", QStringLiteral("Relatório"));
+    m_bio = kioskButton(actionsFrame, "cmdBio", QStringLiteral("Impressão digital"));
     actions->addWidget(m_registarRec, 0, 0);
     actions->addWidget(search, 0, 1);
     actions->addWidget(m_forcar, 1, 0);
@@ -271,7 +254,6 @@ void FrmRelogioPonto::buildUi()
     connect(m_bio, &QPushButton::clicked, this, &FrmRelogioPonto::bio);
     connect(search, &QPushButton::clicked, this, [this] {
         m_messagesFrame->hide();
-        m_inhibit->hide();
         m_search->show();
     });
 
@@ -302,38 +284,11 @@ void FrmRelogioPonto::buildUi()
     right->addWidget(person);
     right->addWidget(actionsFrame);
 
-    m_messagesFrame = card(this, "fraMensagens");
-    auto *messagesLayout = new QVBoxLayout(m_messagesFrame);
-    messagesLayout->setContentsMargins(14, 12, 14, 12);
-    auto *messagesTitle = new QLabel(QStringLiteral("Mensagens"), m_messagesFrame);
-    messagesTitle->setProperty("role", QStringLiteral("title"));
-    messagesLayout->addWidget(messagesTitle);
-    m_messages = new QTreeWidget(m_messagesFrame);
-    m_messages->setObjectName(QStringLiteral("lvwMensagens"));
-    m_messages->setHeaderLabels({QStringLiteral("De"), QStringLiteral("Mensagem"), QStringLiteral("PodeInibir"),
-                                 QStringLiteral("NumeroMov")});
-    m_messages->setColumnHidden(2, true);
-    m_messages->setColumnHidden(3, true);
-    m_messages->setRootIsDecorated(false);
-    m_messages->setMaximumHeight(90);
-    m_messages->setMinimumHeight(60);
-    messagesLayout->addWidget(m_messages);
-    m_messageText = new QTextEdit(m_messagesFrame);
-    m_messageText->setObjectName(QStringLiteral("txtMensagens"));
-    m_messageText->setReadOnly(true);
-    m_messageText->setMinimumHeight(48);
-    messagesLayout->addWidget(m_messageText, 1);
-    auto *messageButtons = new QHBoxLayout;
-    auto *print = button(m_messagesFrame, "cmdImpMsg", QStringLiteral("Imprimir"));
-    auto *inhibit = button(m_messagesFrame, "cmdInibirMensagens", QStringLiteral("Inibir mensagens"));
-    messageButtons->addWidget(print);
-    messageButtons->addWidget(inhibit);
-    messagesLayout->addLayout(messageButtons);
-    connect(print, &QPushButton::clicked, this, &FrmRelogioPonto::printMessages);
-    connect(inhibit, &QPushButton::clicked, this, &FrmRelogioPonto::showInhibitionPanel);
+    m_messagesFrame = new MessagesPanel([this] { return m_service.db(); }, [this] { return m_clock.value(); },
+                                        kMessagePointSize, this);
     right->addWidget(m_messagesFrame, 1);
 
-    m_search = card(this, "fraPesqEmpregado");
+    m_search = kioskCard(this, "fraPesqEmpregado");
     auto *searchLayout = new QVBoxLayout(m_search);
     searchLayout->setContentsMargins(14, 12, 14, 12);
     auto *searchTitle = new QLabel(QStringLiteral("Procurar empregado"), m_search);
@@ -346,9 +301,9 @@ void FrmRelogioPonto::buildUi()
     m_employees->setColumnWidth(0, 90);
     searchLayout->addWidget(m_employees, 1);
     auto *searchButtons = new QHBoxLayout;
-    auto *select = button(m_search, "cmdSeleccionarEmpregado", QStringLiteral("Seleccionar"), "primary");
-    auto *refresh = button(m_search, "cmdRefresh", QStringLiteral("Actualizar"));
-    auto *cancel = button(m_search, "cmdCancelarEmpregado", QStringLiteral("Cancelar"));
+    auto *select = kioskButton(m_search, "cmdSeleccionarEmpregado", QStringLiteral("Seleccionar"), "primary");
+    auto *refresh = kioskButton(m_search, "cmdRefresh", QStringLiteral("Actualizar"));
+    auto *cancel = kioskButton(m_search, "cmdCancelarEmpregado", QStringLiteral("Cancelar"));
     searchButtons->addWidget(select);
     searchButtons->addWidget(refresh);
     searchButtons->addWidget(cancel);
@@ -363,32 +318,6 @@ void FrmRelogioPonto::buildUi()
     });
     right->addWidget(m_search, 1);
 
-    m_inhibit = card(this, "fraInibirMensagens");
-    auto *inhibitLayout = new QVBoxLayout(m_inhibit);
-    inhibitLayout->setContentsMargins(14, 12, 14, 12);
-    auto *inhibitTitle = new QLabel(QStringLiteral("Inibir mensagens"), m_inhibit);
-    inhibitTitle->setProperty("role", QStringLiteral("title"));
-    inhibitLayout->addWidget(inhibitTitle);
-    m_inhibitList = new QTreeWidget(m_inhibit);
-    m_inhibitList->setObjectName(QStringLiteral("lvwInibir"));
-    m_inhibitList->setHeaderLabels({QStringLiteral("De"), QStringLiteral("Mensagem")});
-    m_inhibitList->setRootIsDecorated(false);
-    inhibitLayout->addWidget(m_inhibitList, 1);
-    auto *inhibitButtons = new QHBoxLayout;
-    auto *doInhibit = button(m_inhibit, "cmdSeleccionarInibir", QStringLiteral("Inibir"), "primary");
-    auto *release = button(m_inhibit, "cmdNaoInibir", QStringLiteral("Não inibir"));
-    auto *back = button(m_inhibit, "cmdCancelarInibir", QStringLiteral("Voltar"));
-    inhibitButtons->addWidget(doInhibit);
-    inhibitButtons->addWidget(release);
-    inhibitButtons->addWidget(back);
-    inhibitLayout->addLayout(inhibitButtons);
-    connect(doInhibit, &QPushButton::clicked, this, [this] { inhibitSelected(true); });
-    connect(release, &QPushButton::clicked, this, [this] { inhibitSelected(false); });
-    connect(back, &QPushButton::clicked, this, [this] {
-        m_inhibit->hide();
-        m_messagesFrame->show();
-    });
-    right->addWidget(m_inhibit, 1);
 
 
     // Status bar.
@@ -497,7 +426,6 @@ void FrmRelogioPonto::codeEntered()
 void FrmRelogioPonto::loadForm()
 {
     m_search->hide();
-    m_inhibit->hide();
     const ClockServices &services = clockServices();
     try {
         m_sensorSettings = readSensorSettings(m_sql.database(kConfigDatabase), m_service.workstation());
@@ -596,8 +524,7 @@ void FrmRelogioPonto::clearEmployee()
     m_entrada->setChecked(true);
     for (QPushButton *b : {m_registar, m_registarRec, m_forcar, m_alteraPin, m_relatorio})
         b->setEnabled(false);
-    m_messages->clear();
-    m_messageText->clear();
+    m_messagesFrame->clear();
     m_photo->setPixmap(initialsBadge(QString(), kPhotoSize));
     m_totals->hide();
     for (QLabel *value : {m_workable, m_worked, m_overtime})
@@ -660,19 +587,7 @@ void FrmRelogioPonto::showEmployee(const Admission &admission)
     m_alteraPin->setEnabled(e.PodeAlterarPin != 0);
 
     const QSqlDatabase db = m_service.db();
-    m_messages->clear();
-    m_messageText->clear();
-    if (e.RecebeMensagens != 0 && services.messages) {
-        QString html;
-        for (const EmployeeMessage &m : services.messages(db, e, false)) {
-            auto *item = new QTreeWidgetItem(m_messages, {m.de, m.mensagem, m.podeInibir ? "1" : "0",
-                                                          QString::number(m.numeroMov)});
-            item->setData(0, Qt::UserRole, m.numeroMov);
-            html += QStringLiteral("<p><span style='color:#4da3ff'>%1</span> — %2</p>")
-                        .arg(m.de.toHtmlEscaped(), m.mensagem.toHtmlEscaped());
-        }
-        m_messageText->setHtml(html);
-    }
+    m_messagesFrame->showFor(e, admission.instant);
     const QImage photo = e.MostraFoto != 0 ? readEmployeePhoto(db, e.Codigo) : QImage();
     m_photo->setPixmap(photo.isNull() ? initialsBadge(e.Nome, kPhotoSize)
                                       : QPixmap::fromImage(photo.scaled(kPhotoSize, kPhotoSize, Qt::KeepAspectRatio,
@@ -731,7 +646,7 @@ void FrmRelogioPonto::registar(bool withReceipt)
             return;
         if (withReceipt && result.outcome != PunchResult::Invalid)
             printReceipt(m_service.db(), {e.Codigo, result.entraSai, result.data, result.hora, false,
-                                          m_messageText->toPlainText()});
+                                          m_messagesFrame->text()});
     } catch (const DbError &error) {
         // The connection broke: the punch is kept here under its GUID, and stored once.
         if (m_offlineAllowed && !reachable()) {
@@ -1013,43 +928,6 @@ void FrmRelogioPonto::selectEmployeeFromList()
     m_code->setText(item->text(0));
     m_name->setText(item->text(1));
     entrarEmpregado(item->text(0));
-}
-
-void FrmRelogioPonto::showInhibitionPanel()
-{
-    if (!m_employee || !clockServices().messages)
-        return;
-    m_inhibitList->clear();
-    try {
-        for (const EmployeeMessage &m : clockServices().messages(m_service.db(), *m_employee, true)) {
-            auto *item = new QTreeWidgetItem(m_inhibitList, {m.de, m.mensagem});
-            item->setData(0, Qt::UserRole, m.numeroMov);
-            item->setData(1, Qt::UserRole, m.podeInibir);
-            if (!m.podeInibir)
-                item->setForeground(1, QColor(0x8a, 0xa0, 0xb8));
-        }
-    } catch (const DbError &error) {
-        Ui::showDbError(this, error);
-        return;
-    }
-    m_messagesFrame->hide();
-    m_inhibit->show();
-}
-
-void FrmRelogioPonto::inhibitSelected(bool inhibited)
-{
-    QTreeWidgetItem *item = m_inhibitList->currentItem();
-    if (!m_employee || !item || !item->data(1, Qt::UserRole).toBool())
-        return; // only messages the employee may suppress
-    Ui::runAction(this, [&] {
-        m_service.setMessageInhibited(m_employee->Codigo, item->data(0, Qt::UserRole).toLongLong(),
-                                      inhibited);
-    });
-}
-
-void FrmRelogioPonto::printMessages()
-{
-    printText(QStringLiteral("Mensagens"), m_messageText->toPlainText());
 }
 
 void FrmRelogioPonto::fechar()

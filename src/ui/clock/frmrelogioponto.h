@@ -21,6 +21,8 @@ class QTreeWidget;
 
 namespace Zv::Clock {
 
+class MessagesPanel;
+
 // The virtual time clock: a full-screen station where employees identify themselves (code, list
 // or fingerprint), pass the admission rules and register entries and exits on the server's time.
 class FrmRelogioPonto : public QWidget
@@ -68,9 +70,6 @@ private:
     void bio();
     void loadEmployeeList();
     void selectEmployeeFromList();
-    void showInhibitionPanel();
-    void inhibitSelected(bool inhibited);
-    void printMessages();
     void fechar();
     // Working without the server.
     OfflineSpool *spool();
@@ -101,13 +100,12 @@ private:
            *m_hint = nullptr, *m_status = nullptr;
     QLabel *m_workable = nullptr, *m_worked = nullptr, *m_overtime = nullptr;
     QLineEdit *m_code = nullptr;
-    QFrame *m_entraSai = nullptr, *m_totals = nullptr, *m_search = nullptr, *m_inhibit = nullptr,
-           *m_messagesFrame = nullptr;
+    QFrame *m_entraSai = nullptr, *m_totals = nullptr, *m_search = nullptr;
+    MessagesPanel *m_messagesFrame = nullptr;
     QRadioButton *m_entrada = nullptr, *m_saida = nullptr;
     QPushButton *m_registar = nullptr, *m_registarRec = nullptr, *m_forcar = nullptr,
                 *m_alteraPin = nullptr, *m_relatorio = nullptr, *m_bio = nullptr;
-    QTreeWidget *m_employees = nullptr, *m_messages = nullptr, *m_inhibitList = nullptr;
-    QTextEdit *m_messageText = nullptr;
+    QTreeWidget *m_employees = nullptr;
 };
 
 } // namespace Zv::Clock

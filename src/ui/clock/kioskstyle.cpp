@@ -1,5 +1,7 @@
 #include "ui/clock/kioskstyle.h"
 
+#include <QFrame>
+#include <QPushButton>
 #include <QWidget>
 
 namespace Zv::Clock {
@@ -8,7 +10,7 @@ QString kioskStyleSheet()
 {
     return QStringLiteral(R"(
 QWidget#frmRelogioPonto, QDialog#frmRelogioPontoForca, QDialog#frmRelogioPontoPin,
-QDialog#frmRelogioPontoConfirma, QWidget#frmTouchKeyb {
+QDialog#frmRelogioPontoConfirma, QWidget#frmTouchKeyb, QWidget#frmMensagensProcurar, QWidget#frmMensagensVer {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #0e1a2b, stop:1 #13263d);
     color: #e8eef6;
     font-family: "DejaVu Sans";
@@ -61,6 +63,8 @@ QTreeWidget, QTextEdit, QListWidget {
     background: rgba(5, 12, 22, 0.55); color: #e8eef6; border: 1px solid #2a4360;
     border-radius: 10px; font-size: 16px; alternate-background-color: rgba(255,255,255,0.03);
 }
+/* The messages read as a note: the sender's heading in blue, the text in black, on paper. */
+QTextEdit#txtMensagens { background: #f7f9fc; color: #000000; }
 QTreeWidget::item { padding: 6px; }
 QTreeWidget::item:selected { background: #2f80ed; color: #ffffff; }
 QHeaderView::section { background: #1a2c40; color: #9fb4cc; border: none; padding: 6px; font-size: 14px; }
@@ -72,6 +76,25 @@ QGroupBox::title { subcontrol-origin: margin; left: 14px; color: #9fb4cc; }
 void applyKioskStyle(QWidget *widget)
 {
     widget->setStyleSheet(kioskStyleSheet());
+}
+
+QFrame *kioskCard(QWidget *parent, const char *name)
+{
+    auto *frame = new QFrame(parent);
+    if (name)
+        frame->setObjectName(QString::fromLatin1(name));
+    frame->setProperty("role", QStringLiteral("card"));
+    return frame;
+}
+
+QPushButton *kioskButton(QWidget *parent, const char *name, const QString &caption, const char *role)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (role)
+        b->setProperty("role", QString::fromLatin1(role));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }
 
 } // namespace Zv::Clock
