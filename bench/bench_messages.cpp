@@ -199,7 +199,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    for (auto &server : ZvBench::benchServers(QStringLiteral("benchmsg"))) {
+    // Each server filled once; a benchmark makes its server the application's before it runs.
+    auto servers = ZvBench::benchServers(QStringLiteral("benchmsg"));
+    for (auto &server : servers) {
         ZvBench::useServer(*server);
         QElapsedTimer t;
         t.start();
@@ -208,17 +210,19 @@ int main(int argc, char **argv)
         addPunches(company(QStringLiteral("1")));
         std::fprintf(stderr, "%s: companies filled in %.1f s\n", qPrintable(server->name), seconds(t));
         const std::string suffix = "/" + server->name.toStdString();
-        benchmark::ClearRegisteredBenchmarks();
-        benchmark::RegisterBenchmark(("Selection" + suffix).c_str(), selection)
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("DayPanel" + suffix).c_str(), dayPanel)
-            ->UseManualTime()
-            ->Iterations(5)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RunSpecifiedBenchmarks();
-        // The next server's companies have the same names: this one's are dropped.
+        ZvBench::BenchServer *s = server.get();
+        benchmark::RegisterBenchmark(("Selection" + suffix).c_str(), [s](benchmark::State &state) {
+            ZvBench::useServer(*s);
+            selection(state);
+        })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DayPanel" + suffix).c_str(), [s](benchmark::State &state) {
+            ZvBench::useServer(*s);
+            dayPanel(state);
+        })->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    for (auto &server : servers) {
+        ZvBench::useServer(*server);
         ZvBench::closeServer(!server->dir);
     }
     benchmark::Shutdown();
