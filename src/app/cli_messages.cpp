@@ -1,8 +1,7 @@
 // zelvoranta-cli messages show --employee E [--at "yyyy-mm-dd hh:mm"] [--include-inhibited]
 // zelvoranta-cli messages inhibit|release --employee E --message N
-// The employee's messages as the time clock shows them (counted), and his suppressing of one;
-// the maintenance subcommands register themselves in messageSubcommands().
-#include "cli_messages.h"
+// The employee's messages as the time clock shows them (counted), and his suppressing of one.
+#include "cli.h"
 
 #include "punches/clockscreen.h"
 #include "punches/employeemessages.h"
@@ -13,12 +12,6 @@
 #include <QJsonObject>
 
 namespace Zv::Cli {
-
-std::map<QString, MessageAction> &messageSubcommands()
-{
-    static std::map<QString, MessageAction> subcommands;
-    return subcommands;
-}
 
 namespace {
 
@@ -37,8 +30,8 @@ int show(const Invocation &invocation, QTextStream &out, QTextStream &err)
     bool withSeconds = false;
     if (!instantOption(invocation, QStringLiteral("at"), &instant, &withSeconds, err))
         return Usage;
-    if (employee.isEmpty() || invocation.words.size() != 1)
-        return usage(QStringLiteral("messages"), err);
+    if (employee.isEmpty() || !invocation.words.isEmpty())
+        return usage(QStringLiteral("messages show"), err);
     MainMod &state = mainMod();
     PunchService service(*state.sql, state.companyDbName);
     const QSqlDatabase db = service.db();
@@ -67,8 +60,8 @@ int inhibit(const Invocation &invocation, QTextStream &out, QTextStream &err, bo
     const QString employee = padEmployeeCode(invocation.option(QStringLiteral("employee")));
     bool numeric = false;
     const qint64 number = invocation.option(QStringLiteral("message")).toLongLong(&numeric);
-    if (employee.isEmpty() || !numeric || invocation.words.size() != 1)
-        return usage(QStringLiteral("messages"), err);
+    if (employee.isEmpty() || !numeric || !invocation.words.isEmpty())
+        return usage(inhibited ? QStringLiteral("messages inhibit") : QStringLiteral("messages release"), err);
     MainMod &state = mainMod();
     PunchService service(*state.sql, state.companyDbName);
     const QSqlDatabase db = service.db();
@@ -83,31 +76,19 @@ int inhibit(const Invocation &invocation, QTextStream &out, QTextStream &err, bo
     return Done;
 }
 
-int run(const Invocation &invocation, QTextStream &out, QTextStream &err)
-{
-    const auto it = messageSubcommands().find(invocation.words.value(0));
-    if (it == messageSubcommands().end())
-        return usage(QStringLiteral("messages"), err);
-    return it->second(invocation, out, err);
-}
-
-const MessageSubcommand showCommand(QStringLiteral("show"), show);
-const MessageSubcommand inhibitCommand(QStringLiteral("inhibit"), [](const Invocation &i, QTextStream &out,
-                                                                     QTextStream &err) { return inhibit(i, out, err, true); });
-const MessageSubcommand releaseCommand(QStringLiteral("release"), [](const Invocation &i, QTextStream &out,
-                                                                     QTextStream &err) { return inhibit(i, out, err, false); });
-
-// One usage line for every subcommand: the parser takes its options from it.
-const Registration registration(
-    QStringLiteral("messages"),
-    {QStringLiteral("messages show --employee E [--at \"yyyy-mm-dd hh:mm\"] [--include-inhibited] "
-                    "| inhibit|release --employee E --message N "
-                    "| list [--text T] [--from E] "
-                    "| add --from E --text T --start D [--start-time hh:mm] [--end D] [--end-time hh:mm] "
-                    "[--to-employee E] [--to-establishment C] [--to-department C] [--to-section C] "
-                    "[--times N] [--inhibitable] [--inactive] | reset N | delete N"),
-     {QStringLiteral("include-inhibited"), QStringLiteral("inhibitable"), QStringLiteral("inactive")},
-     run});
+const Registration showRegistration(
+    QStringLiteral("messages show"),
+    {QStringLiteral("messages show --employee E [--at \"yyyy-mm-dd hh:mm\"] [--include-inhibited]"),
+     {QStringLiteral("include-inhibited")},
+     show});
+const Registration inhibitRegistration(
+    QStringLiteral("messages inhibit"),
+    {QStringLiteral("messages inhibit --employee E --message N"), {},
+     [](const Invocation &i, QTextStream &out, QTextStream &err) { return inhibit(i, out, err, true); }});
+const Registration releaseRegistration(
+    QStringLiteral("messages release"),
+    {QStringLiteral("messages release --employee E --message N"), {},
+     [](const Invocation &i, QTextStream &out, QTextStream &err) { return inhibit(i, out, err, false); }});
 
 } // namespace
 } // namespace Zv::Cli

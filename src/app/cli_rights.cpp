@@ -32,9 +32,9 @@ struct Right
 const Right kRights[] = {
     {"punch", "", Scope::Company, "frmRelogioPonto", ""},
     {"punch", "--forced", Scope::Company, "frmRelogioPonto", "cmdForcar"},
-    {"messages", "show", Scope::Company, "frmRelogioPonto", ""},
-    {"messages", "inhibit", Scope::Company, "frmRelogioPonto", ""},
-    {"messages", "release", Scope::Company, "frmRelogioPonto", ""},
+    {"messages show", "", Scope::Company, "frmRelogioPonto", ""},
+    {"messages inhibit", "", Scope::Company, "frmRelogioPonto", ""},
+    {"messages release", "", Scope::Company, "frmRelogioPonto", ""},
     {"days", "", Scope::Company, "frmMovHorario", ""},
     {"process", "", Scope::Company, "frmMovHorario", ""},
     {"process", "absences", Scope::Company, "frmMovHorario", "cmdProcFaltas"},
