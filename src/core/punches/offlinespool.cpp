@@ -313,6 +313,20 @@ void OfflineSpool::noteDirection(const QString &codigo, const QString &entraSai,
               {entraSai, data, codigo});
 }
 
+bool mayStartOffline(const QString &server, const QString &company)
+{
+    if (!QFileInfo::exists(OfflineSpool::fileFor(server, company)))
+        return false;
+    try {
+        const OfflineSpool spool(server, company);
+        // What the workstation was last told; an employee list is what the clock admits by.
+        return spool.value(QStringLiteral("RegistoOffline"), 1).toInt() != 0
+               && Sql::scalar(spool.db(), QStringLiteral("SELECT COUNT(*) FROM Empregados")).toInt() > 0;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 QList<CachedEmployee> readEmployeesForCache(const QSqlDatabase &db, const QDate &today)
 {
     QList<CachedEmployee> list;

@@ -102,6 +102,11 @@ private:
     QString m_path, m_connection;
 };
 
+// Whether the clock may open while the server cannot be reached: this user kept the employees of
+// this server and company at an earlier contact, and the workstation was then allowed to keep
+// punches. Never creates a spool.
+bool mayStartOffline(const QString &server, const QString &company);
+
 // The employees as the cache keeps them, read from the company (with each one's latest punch of
 // the last two days).
 QList<CachedEmployee> readEmployeesForCache(const QSqlDatabase &db, const QDate &today);

@@ -3,6 +3,8 @@
 #include "db/companies.h"
 #include "db/csql.h"
 #include "db/dberror.h"
+#include "db/dbengine.h"
+#include "punches/offlinespool.h"
 #include "session/mainmod.h"
 #include "session/session.h"
 #include "users/accessrights.h"
@@ -162,6 +164,14 @@ std::optional<Refusal> startClock(const CommandLine &command)
         state.sysAdmin = state.sql->engine().isSysAdmin(state.credentials());
         state.generation = state.sql->engine().versionText(state.credentials());
     } catch (const DbError &error) {
+        // A server out of reach (never a refused login): a clock that kept this company's
+        // employees at its last contact opens on them and keeps the punches until it answers.
+        if (error.number() == DbErrors::ServerUnavailable && state.sql
+            && Clock::mayStartOffline(state.sql->url().display(), state.companyCode)) {
+            state.server = state.sql->url().display();
+            state.setLastError(error.number(), error.description());
+            return std::nullopt;
+        }
         state.setLastError(error.number(), error.description());
         return Refusal::critical(error.message());
     }

@@ -91,6 +91,7 @@ QString helpManualPath(const QString &programFolder, const QString &executableNa
 // enciphered in the user's settings (Relogio/Password), else the environment variable
 // ZELVORANTA_PASSWORD, so that it need not stand on a command line. Returns the refusal to show
 // (critical) and end the program with, or nothing when the clock may start.
+// A server out of reach still lets the clock start where mayStartOffline allows it.
 std::optional<Refusal> startClock(const CommandLine &command);
 
 } // namespace Zv

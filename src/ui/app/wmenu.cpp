@@ -303,8 +303,14 @@ void WMenu::load()
     }
 
     if (!openConfigConnection()) {
-        state.showMessage(MessageKind::Critical, state.lastErrorMessage());
         applyRights();
+        // A clock started without its server (the start allowed it): it runs on what it kept.
+        if (state.clockMode) {
+            menuBar()->hide();
+            showClockScreen();
+            return;
+        }
+        state.showMessage(MessageKind::Critical, state.lastErrorMessage());
         return;
     }
     try {
