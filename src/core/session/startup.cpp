@@ -139,6 +139,12 @@ QString helpManualPath(const QString &programFolder, const QString &executableNa
         .filePath(executableName + QStringLiteral(".html"));
 }
 
+bool clockStartedOffline()
+{
+    // Every start that reached the server knows its login by name.
+    return mainMod().clockMode && mainMod().loginName.isEmpty();
+}
+
 std::optional<Refusal> startClock(const CommandLine &command)
 {
     MainMod &state = mainMod();
@@ -166,9 +172,10 @@ std::optional<Refusal> startClock(const CommandLine &command)
     } catch (const DbError &error) {
         // A server out of reach (never a refused login): a clock that kept this company's
         // employees at its last contact opens on them and keeps the punches until it answers.
-        if (error.number() == DbErrors::ServerUnavailable && state.sql
-            && Clock::mayStartOffline(state.sql->url().display(), state.companyCode)) {
-            state.server = state.sql->url().display();
+        if (error.number() == DbErrors::ServerUnavailable
+            && Clock::mayStartOffline(command.server, state.companyCode)) {
+            state.server = Clock::OfflineSpool::serverKey(command.server);
+            state.loginName.clear();
             state.setLastError(error.number(), error.description());
             return std::nullopt;
         }

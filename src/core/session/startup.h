@@ -93,5 +93,7 @@ QString helpManualPath(const QString &programFolder, const QString &executableNa
 // (critical) and end the program with, or nothing when the clock may start.
 // A server out of reach still lets the clock start where mayStartOffline allows it.
 std::optional<Refusal> startClock(const CommandLine &command);
+// The clock was started while its server could not be reached (no login was checked).
+bool clockStartedOffline();
 
 } // namespace Zv

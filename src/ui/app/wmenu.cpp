@@ -302,15 +302,18 @@ void WMenu::load()
         statusBar()->addPermanentWidget(note);
     }
 
+    // A clock started without its server: it runs on what it kept, asking nothing of the server.
+    if (clockStartedOffline()) {
+        // No rights can be read without the server: the hidden menu stays shut.
+        for (const QString &name : menuItemNames())
+            menuItem(name)->setEnabled(false);
+        menuBar()->hide();
+        showClockScreen();
+        return;
+    }
     if (!openConfigConnection()) {
-        applyRights();
-        // A clock started without its server (the start allowed it): it runs on what it kept.
-        if (state.clockMode) {
-            menuBar()->hide();
-            showClockScreen();
-            return;
-        }
         state.showMessage(MessageKind::Critical, state.lastErrorMessage());
+        applyRights();
         return;
     }
     try {
@@ -376,7 +379,8 @@ QMdiSubWindow *WMenu::openScreen(QWidget *screen, bool maximised)
             }
         }
     }
-    Rights::apply(screen); // its denied frames
+    if (!clockStartedOffline()) // no rights to read without the server
+        Rights::apply(screen); // its denied frames
     screen->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *window = m_workspace->addSubWindow(screen);
     window->setAttribute(Qt::WA_DeleteOnClose);

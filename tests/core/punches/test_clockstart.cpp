@@ -80,7 +80,7 @@ TEST(ClockStartOffline, OpensOnTheCacheOfTheLastContact)
     EXPECT_TRUE(start(QStringLiteral("8")).has_value()); // the workstation was told to keep nothing
 
     ASSERT_FALSE(start(QStringLiteral("7")).has_value());
-    EXPECT_TRUE(mainMod().clockMode);
+    EXPECT_TRUE(clockStartedOffline());
     // The clock finds its own spool under the start's server and company, and punches into it.
     OfflineSpool spool(mainMod().server, mainMod().companyCode);
     const OfflineAdmission admission = admitOffline(spool, QStringLiteral("00001"), QStringLiteral("POSTO1"), {});
