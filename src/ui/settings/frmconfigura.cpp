@@ -134,15 +134,8 @@ FrmConfigura::FrmConfigura(QWidget *parent) : QWidget(parent)
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    auto *cmdGravar = new QPushButton(QStringLiteral("Gravar"), this);
-    cmdGravar->setObjectName(QStringLiteral("cmdGravar"));
-    auto *cmdFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    cmdFechar->setObjectName(QStringLiteral("cmdFechar"));
-    botoes->addWidget(cmdGravar);
-    botoes->addWidget(cmdFechar);
+    SettingsScreens::addSaveAndClose(this, botoes, [this] { gravar(); });
     raiz->addLayout(botoes);
-    connect(cmdGravar, &QPushButton::clicked, this, [this] { gravar(); });
-    connect(cmdFechar, &QPushButton::clicked, this, [this] { SettingsScreens::fecha(this); });
     connect(m_tipoEncerramento, &OptionListBox::currentKeyChanged, this, [this] { mostraPeriodo(); });
     connect(m_dia, &QSpinBox::valueChanged, this, [this] { mostraPeriodo(); });
     carrega();

@@ -67,14 +67,11 @@ FrmConfiguraAtribuiUtilPcs::FrmConfiguraAtribuiUtilPcs(QWidget *parent) : QWidge
     QPushButton *cmdTodos = botao("cmdTodos", QStringLiteral("Todos"));
     QPushButton *cmdInverter = botao("cmdInverter", QStringLiteral("Inverter"));
     botoes->addStretch(1);
-    QPushButton *cmdGravar = botao("cmdGravar", QStringLiteral("Gravar"));
-    QPushButton *cmdFechar = botao("cmdFechar", QStringLiteral("Fechar"));
+    SettingsScreens::addSaveAndClose(this, botoes, [this] { gravar(); });
     raiz->addLayout(botoes);
     connect(cmdCarregar, &QPushButton::clicked, this, [this] { carrega(); });
     connect(cmdTodos, &QPushButton::clicked, this, [this] { marcaTodos(); });
     connect(cmdInverter, &QPushButton::clicked, this, [this] { inverte(); });
-    connect(cmdGravar, &QPushButton::clicked, this, [this] { gravar(); });
-    connect(cmdFechar, &QPushButton::clicked, this, [this] { SettingsScreens::fecha(this); });
     connect(m_posto, &OptionListBox::currentKeyChanged, this, [this] { carrega(); });
 
     Ui::runAction(this, [&] {

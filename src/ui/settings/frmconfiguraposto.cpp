@@ -72,19 +72,12 @@ FrmConfiguraPosto::FrmConfiguraPosto(QWidget *parent) : QWidget(parent)
     direita->addLayout(form, 1);
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    auto *cmdGravar = new QPushButton(QStringLiteral("Gravar"), this);
-    cmdGravar->setObjectName(QStringLiteral("cmdGravar"));
-    auto *cmdFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    cmdFechar->setObjectName(QStringLiteral("cmdFechar"));
-    botoes->addWidget(cmdGravar);
-    botoes->addWidget(cmdFechar);
+    SettingsScreens::addSaveAndClose(this, botoes, [this] { gravar(); });
     direita->addLayout(botoes);
     raiz->addLayout(direita, 1);
 
     connect(cmdAdicionar, &QPushButton::clicked, this, [this] { adicionar(m_nome->text()); });
     connect(cmdEliminar, &QPushButton::clicked, this, [this] { eliminar(); });
-    connect(cmdGravar, &QPushButton::clicked, this, [this] { gravar(); });
-    connect(cmdFechar, &QPushButton::clicked, this, [this] { SettingsScreens::fecha(this); });
     connect(m_lista, &QTreeWidget::currentItemChanged, this, [this] { mostra(); });
     carrega();
 }

@@ -4,7 +4,11 @@
 #include "db/databasenames.h"
 #include "session/mainmod.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QWidget>
+
+#include <functional>
 
 // What the company and workstation settings screens share.
 namespace Zv::SettingsScreens {
@@ -27,6 +31,19 @@ inline void fecha(QWidget *screen)
         screen->parentWidget()->close();
     else
         screen->close();
+}
+
+// Appends "Gravar" (cmdGravar, running `grava`) and "Fechar" (cmdFechar) to a row of buttons.
+inline void addSaveAndClose(QWidget *screen, QBoxLayout *botoes, std::function<void()> grava)
+{
+    auto *cmdGravar = new QPushButton(QStringLiteral("Gravar"), screen);
+    cmdGravar->setObjectName(QStringLiteral("cmdGravar"));
+    auto *cmdFechar = new QPushButton(QStringLiteral("Fechar"), screen);
+    cmdFechar->setObjectName(QStringLiteral("cmdFechar"));
+    botoes->addWidget(cmdGravar);
+    botoes->addWidget(cmdFechar);
+    QObject::connect(cmdGravar, &QPushButton::clicked, screen, std::move(grava));
+    QObject::connect(cmdFechar, &QPushButton::clicked, screen, [screen] { fecha(screen); });
 }
 
 } // namespace Zv::SettingsScreens
