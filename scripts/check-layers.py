@@ -9,7 +9,7 @@ from collections import defaultdict
 
 CORE_LAYERS = [
     ['base'], ['print'], ['db'], ['users'], ['tables'], ['schedules'], ['engine'], ['punches'],
-    ['processing'], ['reports'], ['terminals', 'payroll', 'sync'], ['session'],
+    ['processing'], ['reports'], ['exchange'], ['terminals', 'payroll', 'sync'], ['session'],
 ]
 UI_SHARED = [['ui/widgets', 'ui/charts'], ['ui/common']]
 

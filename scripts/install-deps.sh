@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config python3
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-    libsodium-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev libcurl4-openssl-dev
+    libsodium-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev libcurl4-openssl-dev libfprint-2-dev libglib2.0-dev
     postgresql postgresql-contrib
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    python3-aiosmtpd python3-pyftpdlib libxml2-utils
     xvfb xauth poppler-utils unzip fonts-dejavu-core fonts-liberation2 ccache
 )
 
