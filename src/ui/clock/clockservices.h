@@ -37,6 +37,8 @@ struct ClockServices
     // matched, nothing when no reader answered.
     std::function<std::optional<QString>()> identifyFingerprint;
     FingerprintCheck verifyFingerprint;
+    // After a punch was stored (the access-manager panel of a clock station opens beside it).
+    std::function<void()> punched;
 };
 
 ClockServices &clockServices();

@@ -644,6 +644,8 @@ void FrmRelogioPonto::registar(bool withReceipt)
         answer(punchAnswer(result, e, instant, withReceipt));
         if (result.outcome == PunchResult::DayClosed)
             return;
+        if (clockServices().punched)
+            clockServices().punched();
         if (withReceipt && result.outcome != PunchResult::Invalid)
             printReceipt(m_service.db(), {e.Codigo, result.entraSai, result.data, result.hora, false,
                                           m_messagesFrame->text()});
