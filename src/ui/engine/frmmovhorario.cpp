@@ -12,6 +12,7 @@
 #include "ui/common/menuregistry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/rights.h"
+#include "ui/common/terminalsync.h"
 #include "ui/engine/enginescreens.h"
 #include "ui/engine/frmmovhorariofiltros.h"
 #include "ui/engine/frmmovhorarioprocfaltas.h"
@@ -376,6 +377,11 @@ std::unique_ptr<QDialog> FrmMovHorario::preparaProcessamento(bool horasExtra, bo
         mostraErro(e);
         return nullptr;
     }
+    // The terminals' punches of the period come in first; a cancel processes nothing.
+    const QDate de = QDate::fromString(pedido.DataIni, QStringLiteral("yyyy-MM-dd"));
+    const QDate ate = QDate::fromString(pedido.DataFim, QStringLiteral("yyyy-MM-dd"));
+    if (!Ui::syncTerminals(this, de, ate, todos ? QString() : empregadoSeleccionado()))
+        return nullptr;
     std::vector<Processing::LinhaFalta> faltas;
     std::vector<Processing::LinhaHorasExtra> extra;
     if (!todos) {
