@@ -74,9 +74,12 @@ std::optional<Invocation> parseCommand(const QString &name, const Command &comma
     for (const QString &option : parser.optionNames()) {
         if (kGlobalOptions.contains(option) && !names.contains(option))
             globals[option] = parser.value(option);
-        else
+        else {
             invocation.options[option] = command.flags.contains(option) ? QStringLiteral("1")
                                                                         : parser.value(option);
+            if (!command.flags.contains(option))
+                invocation.repeated[option] = parser.values(option);
+        }
     }
     return invocation;
 }
@@ -165,6 +168,13 @@ QString promptPassword(QTextStream &err, const QString &prompt)
         err << "\n";
     }
     return line;
+}
+
+QString passwordFromEnvironment(const char *variable, QTextStream &err, const QString &prompt)
+{
+    if (qEnvironmentVariableIsSet(variable))
+        return qEnvironmentVariable(variable);
+    return promptPassword(err, prompt);
 }
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)

@@ -22,12 +22,19 @@ enum ExitCode { Done = 0, Refused = 1, Usage = 2, DatabaseFailure = 3 };
 struct Invocation
 {
     QStringList words;                 // positional words after the command name
-    std::map<QString, QString> options; // --name value (flags map to "1")
+    std::map<QString, QString> options; // --name value (flags map to "1"; the last one given)
+    std::map<QString, QStringList> repeated; // every value of an option given more than once
     bool has(const QString &name) const { return options.count(name) > 0; }
     QString option(const QString &name, const QString &fallback = {}) const
     {
         const auto it = options.find(name);
         return it == options.end() ? fallback : it->second;
+    }
+    // Every value given to an option, in order ("--attach A --attach B").
+    QStringList values(const QString &name) const
+    {
+        const auto it = repeated.find(name);
+        return it != repeated.end() ? it->second : has(name) ? QStringList{option(name)} : QStringList();
     }
 };
 
@@ -58,6 +65,8 @@ struct ReportRegistration
 };
 // Reads a password from the terminal without echoing it.
 QString promptPassword(QTextStream &err, const QString &prompt = QStringLiteral("Password: "));
+// A password from the environment variable (set, even empty), else asked on the terminal.
+QString passwordFromEnvironment(const char *variable, QTextStream &err, const QString &prompt);
 // "usage: …" of a registered command on err; returns Usage.
 int usage(const QString &command, QTextStream &err);
 

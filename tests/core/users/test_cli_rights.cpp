@@ -37,7 +37,9 @@ protected:
             {"frmMovHorarioProcHorasExtra", {"cmdProcessar"}},
             {"frmLogGeral", {"cmdImprimir"}},
             {"frmHistMensagens", {"cmdAdicionar", "cmdReset", "cmdEliminar"}},
-            {"frmHistMovimentos", {"cmdObservacoes", "cmdLimpaEliminados"}}};
+            {"frmHistMovimentos", {"cmdObservacoes", "cmdLimpaEliminados"}},
+            {"frmConfProcessa", {"cmdGravar", "cmdTestarMail"}},
+            {"frmFtpClient", {"cmdReceber"}}};
         for (const auto &[form, controls] : forms) {
             QList<EDiv::AccControl> list;
             for (const QString &control : controls)
@@ -114,6 +116,11 @@ TEST_P(CliRights, EachCommandAnswersToItsScreenOrButton)
         {{"history", "remark", "--punch", "1", "--text", "x"}, "frmHistMovimentos", "cmdObservacoes", 1, denied},
         {{"history", "clean", "--from", "2026-02-01", "--to", "2026-02-28", "--yes"}, "frmHistMovimentos",
          "cmdLimpaEliminados", 1, denied},
+        {{"mail", "config", "--server", "localhost", "--from", "a@b.pt", "--user-settings"}, "frmConfProcessa",
+         "cmdGravar", 1, denied},
+        {{"mail", "test", "--to", "a@b.pt"}, "frmConfProcessa", "cmdTestarMail", 1, denied},
+        {{"ftp", "list"}, "frmFtpClient", "", 1, denied},
+        {{"ftp", "get", "WZelvoranta1.zip", "--to", "."}, "frmFtpClient", "cmdReceber", 1, denied},
     };
     for (const Case &c : cases) {
         setRight(c.form, c.control, false);
