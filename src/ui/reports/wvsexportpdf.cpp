@@ -4,6 +4,7 @@
 #include "session/mainmod.h"
 #include "db/settings.h"
 #include "print/reportpainter.h"
+#include "ui/mail/frmsendmail.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,8 +45,6 @@ WVSExportPDF::WVSExportPDF(Reports::DocumentPtr document, QWidget *parent)
     m_disk->setChecked(true);
     m_mail = new QRadioButton(QStringLiteral("Correio Electrónico"), where);
     m_mail->setObjectName(QStringLiteral("optMail"));
-    m_mail->setEnabled(false);
-    m_mail->setToolTip(QStringLiteral("O envio por correio electrónico ainda não está disponível."));
     whereLayout->addWidget(m_disk);
     whereLayout->addWidget(m_mail);
     layout->addWidget(where);
@@ -61,6 +61,16 @@ WVSExportPDF::WVSExportPDF(Reports::DocumentPtr document, QWidget *parent)
     connect(browseButton, &QToolButton::clicked, this, &WVSExportPDF::browse);
     fileRow->addWidget(browseButton);
     layout->addLayout(fileRow);
+
+    auto *mailRow = new QHBoxLayout;
+    mailRow->addWidget(new QLabel(QStringLiteral("Destinatário:"), this));
+    m_recipients = new QLineEdit(this);
+    m_recipients->setObjectName(QStringLiteral("txtEmailDestino"));
+    mailRow->addWidget(m_recipients, 1);
+    layout->addLayout(mailRow);
+    connect(m_disk, &QRadioButton::toggled, this, &WVSExportPDF::showDestination);
+    showDestination();
+    sendMail = [this](const Exchange::MailMessage &message) { return FrmSendMail::send(this, message); };
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("Exportar"), QDialogButtonBox::AcceptRole);
@@ -93,6 +103,24 @@ void WVSExportPDF::setFileName(const QString &fileName)
     m_file->setText(fileName);
 }
 
+void WVSExportPDF::setMail(bool mail)
+{
+    (mail ? m_mail : m_disk)->setChecked(true);
+}
+
+void WVSExportPDF::setRecipients(const QString &recipients)
+{
+    m_recipients->setText(recipients);
+}
+
+void WVSExportPDF::showDestination()
+{
+    const bool disk = m_disk->isChecked();
+    m_file->setEnabled(disk);
+    findChild<QToolButton *>(QStringLiteral("cmdProcurar"))->setEnabled(disk);
+    m_recipients->setEnabled(!disk);
+}
+
 void WVSExportPDF::browse()
 {
     const QString chosen = askSaveFile(QStringLiteral("Indique o Ficheiro a Exportar:"),
@@ -102,6 +130,14 @@ void WVSExportPDF::browse()
 }
 
 bool WVSExportPDF::exportNow()
+{
+    if (!(m_mail->isChecked() ? exportByMail() : exportToFile()))
+        return false;
+    mainMod().showMessage(MessageKind::Information, QStringLiteral("Exportação Terminada!"));
+    return true;
+}
+
+bool WVSExportPDF::exportToFile()
 {
     QString path = fileName();
     if (path.isEmpty()) {
@@ -118,8 +154,29 @@ bool WVSExportPDF::exportNow()
         return false;
     }
     AppSettings::setValue(kSection, kLastPath, QFileInfo(path).absolutePath());
-    mainMod().showMessage(MessageKind::Information, QStringLiteral("Exportação Terminada!"));
     return true;
+}
+
+bool WVSExportPDF::exportByMail()
+{
+    const QStringList to = Exchange::splitAddresses(m_recipients->text());
+    if (to.isEmpty()) {
+        mainMod().showMessage(MessageKind::Warning, QStringLiteral("Não pode Exportar Sem Indicar o Destinatário!"),
+                              QStringLiteral("Atenção:"));
+        return false;
+    }
+    // Made in a folder of its own, so the attachment carries the caption as its name and
+    // nothing of it stays behind.
+    QTemporaryDir folder;
+    const QString path =
+        folder.filePath(EDiv::CleanFileName(m_document->name) + QStringLiteral(".pdf"));
+    QString error;
+    if (!folder.isValid() || !Reports::renderPdf(*m_document, path, &error)) {
+        mainMod().showMessage(MessageKind::Critical, error.isEmpty() ? folder.errorString() : error,
+                              QStringLiteral("Atenção:"));
+        return false;
+    }
+    return sendMail({to, QStringLiteral("Exportação: ") + m_document->name, m_document->name, {path}});
 }
 
 } // namespace Zv::Ui

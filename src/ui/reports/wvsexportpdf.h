@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/mailsender.h"
 #include "print/reportdocument.h"
 
 #include <QDialog>
@@ -10,8 +11,8 @@ class QRadioButton;
 
 namespace Zv::Ui {
 
-// Export of a previewed report to PDF: to a file on disk. Sending by mail becomes available
-// with the mail sender; until then its choice is shown disabled.
+// Export of a previewed report to PDF: to a file on disk, or by mail (the file made in a
+// temporary folder and sent through the mail sender, subject "Exportação: " + the caption).
 class WVSExportPDF : public QDialog
 {
     Q_OBJECT
@@ -23,20 +24,29 @@ public:
     QString proposedFileName() const;
     QString fileName() const;
     void setFileName(const QString &fileName);
+    // The mail destination and its recipients ("a@x.pt, b@y.pt").
+    void setMail(bool mail);
+    void setRecipients(const QString &recipients);
     // Writes the file; messages as the user sees them. True when written.
     bool exportNow();
 
     // Replaced by tests: the save dialog.
     std::function<QString(const QString &caption, const QString &filter, const QString &proposed)>
         askSaveFile;
+    // Replaced by tests: sends the message (the sending window by default); true when it went.
+    std::function<bool(const Exchange::MailMessage &message)> sendMail;
 
 private:
     void browse();
+    bool exportToFile();
+    bool exportByMail();
+    void showDestination();
 
     Reports::DocumentPtr m_document;
     QRadioButton *m_disk = nullptr;
     QRadioButton *m_mail = nullptr;
     QLineEdit *m_file = nullptr;
+    QLineEdit *m_recipients = nullptr;
 };
 
 } // namespace Zv::Ui

@@ -6,6 +6,7 @@
 #include "processing/processingday.h"
 #include "tables/tablestore.h"
 #include "session/mainmod.h"
+#include "ui/app/wmenu.h"
 #include "ui/common/menuregistry.h"
 #include "ui/settings/settingsscreens.h"
 #include "ui/common/prompts.h"
@@ -133,6 +134,22 @@ FrmConfigura::FrmConfigura(QWidget *parent) : QWidget(parent)
     tabs->addTab(fraIcones, QStringLiteral("Ícones"));
 
     auto *botoes = new QHBoxLayout;
+    // The entity responsible for the processing, with the company's mail and FTP servers, has
+    // a screen of its own.
+    auto *cmdConfProcessa = new QPushButton(QStringLiteral("Entidade Responsável..."), this);
+    cmdConfProcessa->setObjectName(QStringLiteral("cmdConfProcessa"));
+    botoes->addWidget(cmdConfProcessa);
+    connect(cmdConfProcessa, &QPushButton::clicked, this, [this] {
+        if (!Ui::Rights::check(QStringLiteral("frmConfProcessa"), QString()))
+            return;
+        if (auto *menu = qobject_cast<Ui::WMenu *>(window())) {
+            menu->runMenuItem(QStringLiteral("mnuConfProcessa"));
+            return;
+        }
+        const auto entry = Ui::menuEntries().find(QStringLiteral("mnuConfProcessa"));
+        if (entry != Ui::menuEntries().end() && entry->second.screen)
+            entry->second.screen()->show();
+    });
     botoes->addStretch(1);
     SettingsScreens::addSaveAndClose(this, botoes, [this] { gravar(); });
     raiz->addLayout(botoes);

@@ -1,4 +1,5 @@
 #include "support/reporttest.h"
+#include "support/loopbackservers.h"
 #include "support/screenshot.h"
 
 #include "session/mainmod.h"
@@ -7,9 +8,12 @@
 #include "ui/reports/reportoutput.h"
 #include "ui/reports/wvsexportpdf.h"
 #include "ui/reports/wvsprint.h"
+#include "ui/mail/frmsendmail.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -180,7 +184,6 @@ TEST_F(Preview, PdfExportToDiskRemembersTheFolder)
 {
     auto doc = sampleDocument();
     WVSExportPDF dialog(doc);
-    EXPECT_FALSE(dialog.findChild<QWidget *>(QStringLiteral("optMail"))->isEnabled());
     dialog.setFileName(QString());
     EXPECT_FALSE(dialog.exportNow());
     EXPECT_EQ(messages,
@@ -198,6 +201,40 @@ TEST_F(Preview, PdfExportToDiskRemembersTheFolder)
     WVSExportPDF next(doc);
     EXPECT_EQ(next.proposedFileName(),
               QDir(dir.path()).filePath(QStringLiteral("Listagem de Empregados.pdf")));
+}
+
+TEST_F(Preview, PdfExportByMailArrivesWithTheExportSubject)
+{
+    auto server = ZvTest::LoopbackServer::smtp();
+    ASSERT_GT(server->port(), 0) << server->error().toStdString();
+    auto doc = sampleDocument();
+    WVSExportPDF dialog(doc);
+    dialog.sendMail = [&](const Zv::Exchange::MailMessage &message) {
+        Zv::Ui::FrmSendMail window(
+            Zv::Exchange::MailSender({server->address(), {}, {}, QStringLiteral("ponto@empresa.pt")}), message);
+        return window.sendNow();
+    };
+    dialog.setMail(true);
+    EXPECT_FALSE(dialog.exportNow());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Não pode Exportar Sem Indicar o Destinatário!")});
+
+    messages.clear();
+    dialog.setRecipients(QStringLiteral("rh@cliente.pt"));
+    ASSERT_TRUE(dialog.exportNow());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Exportação Terminada!")});
+    const QList<QJsonObject> mail = server->messages(1);
+    ASSERT_EQ(mail.size(), 1);
+    EXPECT_EQ(mail[0][QStringLiteral("subject")].toString(), QStringLiteral("Exportação: Listagem de Empregados"));
+    const QJsonObject attachment = mail[0][QStringLiteral("attachments")].toArray().at(0).toObject();
+    EXPECT_EQ(attachment[QStringLiteral("filename")].toString(), QStringLiteral("Listagem de Empregados.pdf"));
+    EXPECT_EQ(attachment[QStringLiteral("type")].toString(), QStringLiteral("application/pdf"));
+    QFile arrived(dir.filePath(QStringLiteral("chegou.pdf")));
+    ASSERT_TRUE(arrived.open(QIODevice::WriteOnly));
+    arrived.write(QByteArray::fromBase64(attachment[QStringLiteral("data")].toString().toLatin1()));
+    arrived.close();
+    const QString text = ZvTest::pdfFileText(arrived.fileName());
+    EXPECT_TRUE(text.contains(QStringLiteral("Zulmira Fonseca")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Página: 3 / 3")));
 }
 
 TEST_F(Preview, ShowOpensThePreviewWindowAndFecharOrEscCloseIt)
