@@ -169,10 +169,16 @@ TEST_P(MailScreens, SettingsAreSavedWithPasswordsEncipheredAndTested)
     EXPECT_FALSE(screen->testFtp(false)); // the company names no FTP server
     EXPECT_EQ(messages, QStringList{screen->windowTitle() + QStringLiteral("|Não Definiu o Servidor de FTP!")});
 
-    screen->resize(640, 520);
-    ZvTest::saveScreenshot(screen, QStringLiteral("frmConfProcessa-email"));
-    child<QTabWidget>(screen, "")->setCurrentIndex(3);
-    ZvTest::saveScreenshot(screen, QStringLiteral("frmConfProcessa-utilizador"));
+    screen->resize(640, 540);
+    screen->move(60, 40);
+    screen->show();
+    auto *tabs = screen->findChild<QTabWidget *>();
+    ASSERT_TRUE(tabs);
+    for (const auto &[index, name] : {std::pair{0, "frmConfProcessa-entidade"}, std::pair{1, "frmConfProcessa-email"},
+                                      std::pair{3, "frmConfProcessa-utilizador"}}) {
+        tabs->setCurrentIndex(index);
+        ZvTest::saveScreen(QString::fromLatin1(name));
+    }
 }
 
 TEST_P(MailScreens, FtpClientListsPackagesAndReceivesOne)
