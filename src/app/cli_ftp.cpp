@@ -71,6 +71,7 @@ int get(const Invocation &invocation, QTextStream &out, QTextStream &err)
     if (invocation.words.size() != 1 || folder.isEmpty())
         return usage(QStringLiteral("ftp get"), err);
     const QString name = invocation.words.first();
+    // A name with a folder in it is a wrong argument, refused before any connection.
     if (!FtpClient::isPlainFileName(name)) {
         err << FtpTexts::BadName << name << "\n";
         return Usage;

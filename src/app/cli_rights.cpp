@@ -76,6 +76,7 @@ const Right kRights[] = {
     {"report", "map !--legal", Scope::Company, "frmImpMapaPresencas", "cmdImprimir"},
     {"report", "map --legal", Scope::Company, "frmImpMapaPresencasDisc", ""},
     {"report", "map --legal", Scope::Company, "frmImpMapaPresencasDisc", "cmdImprimir"},
+    // One Gravar of the entity screen saves the company's and the user's own settings alike.
     {"mail config", "", Scope::Company, "frmConfProcessa", ""},
     {"mail config", "", Scope::Company, "frmConfProcessa", "cmdGravar"},
     {"mail test", "", Scope::Company, "frmConfProcessa", ""},

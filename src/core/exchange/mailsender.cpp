@@ -192,7 +192,8 @@ MailResult Run::send(const MailMessage &message)
         (void)headers.release(); // the part owns them now
     }
 
-    // 3. The message as it goes on the wire.
+    // 3. The message as it goes on the wire: the library streams it from these parts, so no
+    // encoded copy of it is written to a temporary file.
     if (!report(MailStep::Encoding, MailTexts::Encoding))
         return cancelled();
     const QString domain = from.mid(from.indexOf(QLatin1Char('@')) + 1);

@@ -276,6 +276,7 @@ bool FrmConfProcessa::testFtp(bool user)
 }
 
 namespace {
+// Its own item under Utilitários, beside the company settings (whose button opens it too).
 const MenuRegistration menuItem(QStringLiteral("mnuConfProcessa"), [] { return new FrmConfProcessa; });
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "ui/mail/frmconfprocessa.h"
 #include "ui/mail/frmftpclient.h"
 #include "ui/mail/frmsendmail.h"
+#include "ui/settings/frmconfigura.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,15 @@ TEST_P(MailScreens, SettingsAreSavedWithPasswordsEncipheredAndTested)
         tabs->setCurrentIndex(index);
         ZvTest::saveScreen(QString::fromLatin1(name));
     }
+}
+
+TEST_P(MailScreens, TheCompanySettingsOpenTheEntityScreen)
+{
+    FrmConfigura settings;
+    click(&settings, "cmdConfProcessa");
+    QWidget *opened = window(QStringLiteral("frmConfProcessa"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->windowTitle(), FrmConfProcessa::kTitle);
 }
 
 TEST_P(MailScreens, FtpClientListsPackagesAndReceivesOne)
