@@ -86,6 +86,8 @@ const Right kRights[] = {
     {"ftp list", "", Scope::Company, "frmFtpClient", ""},
     {"ftp get", "", Scope::Company, "frmFtpClient", ""},
     {"ftp get", "", Scope::Company, "frmFtpClient", "cmdReceber"},
+    {"company copy-tables", "", Scope::Administration, "frmCopiaTabelasEmpresas", ""},
+    {"company copy-tables", "", Scope::Company, "frmCopiaTabelasEmpresas", ""},
     {"company", "create", Scope::Administration, "frmSelEmpresas", "criar"},
     {"company", "upgrade", Scope::Administration, "frmSelEmpresas", "mnuacttodas"},
     {"user", "list", Scope::Administration, "frmSelEmpresas", "utiliz"},

@@ -218,9 +218,11 @@ QList<Table> companyTables()
                             vc("Pin", 256), emp("PinEmpregado"), si("EventoAuto"),
                             vc("EventoSQLTime", 20), vc("EventoNACTime", 20), si("EventoNACID")}
                   + stamp(256),
-              // An employee's counter of a message: one seek when his messages are shown.
+              // An employee's counter of a message: one seek when his messages are shown; a
+              // message's counters: the day's panel reads those of the day's messages only.
               {{QStringLiteral("LogsDiversos_Mensagens"),
-                {QStringLiteral("MensagensEmpregado"), QStringLiteral("MensagensNumeroMov")}}});
+                {QStringLiteral("MensagensEmpregado"), QStringLiteral("MensagensNumeroMov")}},
+               {QStringLiteral("LogsDiversos_MensagensNumeroMov"), {QStringLiteral("MensagensNumeroMov")}}});
     t << make("NACLog", {in("Ind"), vc("EventTime", 25), vc("UserID", 10), vc("UserName", 128),
                          in("NodeID"), vc("NodeName", 20), in("AuthType"), in("AuthResult"),
                          in("FunctionNo")},

@@ -256,24 +256,27 @@ QString messagesHtml(const QList<EmployeeMessage> &messages, int pointSize)
 
 QHash<qint64, int> dayPunchMessageCounts(const QSqlDatabase &db, const QDate &day)
 {
-    // The day's messages are few next to the day's punches: they are picked once, then matched
-    // against every punch.
+    // The day's messages are few next to the day's punches: they are picked once (g), with the
+    // employees to whom one of them is no longer shown (b: used up or inhibited, read through the
+    // counters of those messages only), then matched against every punch.
     static const QString sql =
         QStringLiteral("WITH g AS MATERIALIZED (SELECT NumeroMov, Activa, Vezes, DataIni, HoraIni, DataFim, "
                        "HoraFim, ParaEmpregado, ParaEstabelecimento, ParaDepartamento, ParaSeccao "
                        "FROM Mensagens WHERE COALESCE(Activa, 0) = 1 AND DataIni <= ? "
-                       "AND (COALESCE(DataFim, '') = '' OR DataFim >= ?)) "
-                       "SELECT p.NumRegisto, SUM(CASE WHEN g.NumeroMov IS NOT NULL AND ")
+                       "AND (COALESCE(DataFim, '') = '' OR DataFim >= ?)), "
+                       "b AS MATERIALIZED (SELECT DISTINCT l.MensagensNumeroMov AS NumeroMov, "
+                       "l.MensagensEmpregado AS Empregado FROM g "
+                       "JOIN LogsDiversos l ON l.MensagensNumeroMov = g.NumeroMov WHERE NOT (")
         + kNotUsedUp + QStringLiteral(" AND ") + kNotInhibited
-        + QStringLiteral(" THEN 1 ELSE 0 END) AS Mensagens "
+        + QStringLiteral(")) "
+                         "SELECT p.NumRegisto, COUNT(g.NumeroMov) - COUNT(b.NumeroMov) AS Mensagens "
                          "FROM MovHorario p "
                          "LEFT JOIN Empregados e ON e.Codigo = p.Empregado "
                          "LEFT JOIN g ON ")
         + messageApplies(QStringLiteral("e.Codigo"), QStringLiteral("e.Estabelecimento"),
                          QStringLiteral("e.Departamento"), QStringLiteral("e.Seccao"),
                          QStringLiteral("p.Data"), QStringLiteral("p.Hora"))
-        + QStringLiteral(" LEFT JOIN LogsDiversos l ON l.MensagensNumeroMov = g.NumeroMov "
-                         "AND l.MensagensEmpregado = p.Empregado "
+        + QStringLiteral(" LEFT JOIN b ON b.NumeroMov = g.NumeroMov AND b.Empregado = p.Empregado "
                          "WHERE p.Data = ? GROUP BY p.NumRegisto");
     const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
     QSqlQuery &q = Sql::execPrepared(db, sql, {date, date, date});

@@ -1,6 +1,7 @@
 #include "support/screenshot.h"
 #include "support/screentest.h"
 
+#include "db/companies.h"
 #include "db/databasenames.h"
 #include "db/sql.h"
 #include "session/mainmod.h"
@@ -8,6 +9,7 @@
 #include "ui/settings/frmconfigura.h"
 #include "ui/settings/frmconfiguraatribuiutilpcs.h"
 #include "ui/settings/frmconfiguraposto.h"
+#include "ui/settings/frmcopiatabelasempresas.h"
 #include "ui/widgets/optionlistbox.h"
 #include "users/passwordcipher.h"
 
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -132,6 +136,47 @@ TEST_P(SettingsScreens, WorkstationsAndWhoMayPunchThere)
     answers = {1};
     EXPECT_EQ(postos.eliminar(), "");
     EXPECT_FALSE(caixa());
+}
+
+TEST_P(SettingsScreens, TablesCopiedFromAnotherCompany)
+{
+    ASSERT_EQ(Companies::create(sql(), {"2", "Origem", false, false}, "admin"), "");
+    const QSqlDatabase origem = sql().database(companyDatabaseName("2"));
+    Sql::exec(origem, "INSERT INTO Departamentos (Codigo, Descricao) VALUES ('01', 'Deles'), ('02', 'Novo')");
+    Sql::exec(origem, "INSERT INTO Configura (DiaEncerraMes) VALUES (25)");
+    insert("Departamentos", {{"Codigo", "01"}, {"Descricao", "Nosso"}});
+    insert("Configura", {{"DiaEncerraMes", 20}});
+
+    mainMod().admin = true;
+    mainMod().sysAdmin = true; // enters every company
+    FrmCopiaTabelasEmpresas copia;
+    auto *empresa = child<OptionListBox>(&copia, "eselEmpresa");
+    ASSERT_TRUE(empresa->setCurrentKey("2"));
+    EXPECT_FALSE(empresa->setCurrentKey("1")); // not the company open here
+    empresa->setCurrentKey("2");
+    auto *tabelas = child<QListWidget>(&copia, "lstTabelas");
+    for (int i = 0; i < tabelas->count(); ++i) {
+        const QString t = tabelas->item(i)->data(Qt::UserRole).toString();
+        if (t == "Departamentos" || t == "Configura")
+            tabelas->item(i)->setCheckState(Qt::Checked);
+    }
+    // Only new rows; the settings question answered no: ours stay.
+    answers = {2};
+    EXPECT_EQ(copia.copiar(), "");
+    EXPECT_EQ(column("SELECT Descricao FROM Departamentos ORDER BY Codigo"), (QStringList{"Nosso", "Novo"}));
+    EXPECT_EQ(column("SELECT DiaEncerraMes FROM Configura"), QStringList{"20"});
+    auto *resultado = child<QTreeWidget>(&copia, "lvwResultado");
+    EXPECT_EQ(cells(resultado, 2), (QStringList{"0", "1"}));
+
+    child<QRadioButton>(&copia, "optSubstituir")->setChecked(true);
+    answers = {1};
+    EXPECT_EQ(copia.copiar(), "");
+    EXPECT_EQ(column("SELECT Descricao FROM Departamentos ORDER BY Codigo"), (QStringList{"Deles", "Novo"}));
+    EXPECT_EQ(column("SELECT DiaEncerraMes FROM Configura"), QStringList{"25"});
+    ZvTest::saveScreenshot(&copia, "frmCopiaTabelasEmpresas");
+
+    mainMod().admin = false;
+    EXPECT_EQ(copia.copiar(), "Acesso Negado!");
 }
 
 ZV_DB_TEST_SUITE(SettingsScreens);
