@@ -183,15 +183,17 @@ void gravaPosto(const QSqlDatabase &configDb, const Posto &p)
                                        QStringLiteral("MachineName = ?"), {p.MachineName}));
 }
 
-std::optional<Refusal> eliminaPosto(const QSqlDatabase &configDb, const QSqlDatabase &companyDb,
+std::optional<Refusal> eliminaPosto(const QSqlDatabase &configDb, const QList<QSqlDatabase> &companyDbs,
                                     const QString &nome)
 {
     // ListaPCs is a ";" list: the name is looked for among its entries.
-    QSqlQuery q = Sql::exec(companyDb, QStringLiteral("SELECT ListaPCs FROM Empregados WHERE ListaPCs LIKE ?"),
-                            {QStringLiteral("%") + nome + QStringLiteral("%")});
-    while (q.next())
-        if (nomes(q.value(0).toString()).contains(nome, Qt::CaseInsensitive))
-            return Refusal{QString(), nome + QStringLiteral(" é Utilizado nos Empregados!")};
+    for (const QSqlDatabase &companyDb : companyDbs) {
+        QSqlQuery q = Sql::exec(companyDb, QStringLiteral("SELECT ListaPCs FROM Empregados WHERE ListaPCs LIKE ?"),
+                                {QStringLiteral("%") + nome + QStringLiteral("%")});
+        while (q.next())
+            if (nomes(q.value(0).toString()).contains(nome, Qt::CaseInsensitive))
+                return Refusal{QString(), nome + QStringLiteral(" é Utilizado nos Empregados!")};
+    }
     Sql::exec(configDb, QStringLiteral("DELETE FROM RP_PCs WHERE MachineName = ?"), {nome});
     return std::nullopt;
 }

@@ -81,9 +81,10 @@ std::vector<Posto> postos(const QSqlDatabase &configDb);
 std::optional<Refusal> adicionaPosto(const QSqlDatabase &configDb, const QString &nome);
 // Stores a workstation's settings.
 void gravaPosto(const QSqlDatabase &configDb, const Posto &p);
-// Deletes a workstation unless an employee of the company may punch only there:
-// "<name> é Utilizado nos Empregados!".
-std::optional<Refusal> eliminaPosto(const QSqlDatabase &configDb, const QSqlDatabase &companyDb,
+// Deletes a workstation unless an employee of one of the companies names it among the places he
+// may punch: "<name> é Utilizado nos Empregados!". The workstations are the installation's, so
+// every company's employees are looked at.
+std::optional<Refusal> eliminaPosto(const QSqlDatabase &configDb, const QList<QSqlDatabase> &companyDbs,
                                     const QString &nome);
 
 // ---- Who may punch at a workstation ----

@@ -1,5 +1,6 @@
 #include "ui/settings/frmconfiguraposto.h"
 
+#include "db/companies.h"
 #include "db/csql.h"
 #include "db/databasenames.h"
 #include "db/sql.h"
@@ -178,7 +179,13 @@ QString FrmConfiguraPosto::eliminar()
         return {};
     QString resultado;
     Ui::runAction(this, [&] {
-        if (const auto recusa = CompanySettings::eliminaPosto(configDb(), companyDb(), nome)) {
+        // Every company's employees: the workstations belong to the installation.
+        CSql &sql = *mainMod().sql;
+        QList<QSqlDatabase> empresas{companyDb()};
+        for (const Companies::Company &c : Companies::all(sql))
+            if (companyDatabaseName(c.code) != mainMod().companyDbName && sql.CheckDatabase(companyDatabaseName(c.code)))
+                empresas << sql.database(companyDatabaseName(c.code));
+        if (const auto recusa = CompanySettings::eliminaPosto(configDb(), empresas, nome)) {
             Ui::tell(this, *recusa);
             resultado = recusa->text;
         }

@@ -133,6 +133,13 @@ TEST_P(SettingsScreens, WorkstationsAndWhoMayPunchThere)
     atribui.inverte();
     EXPECT_EQ(atribui.gravar(), "2");
     EXPECT_EQ(column("SELECT ListaPCs FROM Empregados ORDER BY Codigo"), (QStringList{"OUTRO", ""}));
+    // Nor while an employee of another company may punch there.
+    ASSERT_EQ(Companies::create(sql(), {"2", "Outra", false, false}, "admin"), "");
+    Sql::exec(sql().database(companyDatabaseName("2")),
+              "INSERT INTO Empregados (Codigo, Nome, ListaPCs, ControlaPcs) VALUES ('00009', 'Eva', 'CAIXA1;', 1)");
+    answers = {1};
+    EXPECT_EQ(postos.eliminar(), "CAIXA1 é Utilizado nos Empregados!");
+    Sql::exec(sql().database(companyDatabaseName("2")), "DELETE FROM Empregados");
     answers = {1};
     EXPECT_EQ(postos.eliminar(), "");
     EXPECT_FALSE(caixa());
