@@ -329,6 +329,80 @@ QList<Table> configTables()
     return t;
 }
 
+// The access manager's own database: the server row, its administrators, terminals, users,
+// the terminals' users, the full authentication log, the log the real-time path reads
+// (Korvo_AuthLog) and the queue of commands for the terminals.
+QList<Table> accessManagerTables()
+{
+    QList<Table> t;
+    // Sessao changes each time the server restarts: a connection made before it is gone.
+    t << make("AM_Servidor", {vc("IPAddr", 20), in("Port"), si("Online"), in("Ligacoes"),
+                              in("Sessao"), si("ServerNew")});
+    t << make("AM_Administradores", {vc("UserID", 10), vc("Nome", 128), vc("PinHash", 128)},
+              {{QStringLiteral("IX_AM_Administradores"), {QStringLiteral("UserID")}, true}});
+    t << make("AM_Terminais", {in("TerminalID"), vc("Nome", 50), vc("Descricao", 128), in("Estado"),
+                               vc("IPAddr", 20), vc("MacAddr", 20), vc("HardwareID", 40),
+                               vc("FWVersion", 20), vc("FWMinorVersion", 20), in("Modelo"),
+                               in("DesvioHora"), vc("Logo", 255), vc("Aviso", 255),
+                               vc("Firmware", 255), dt("DataEvento")},
+              {{QStringLiteral("IX_AM_Terminais"), {QStringLiteral("TerminalID")}, true}});
+    t << make("AM_Utilizadores", {vc("UserID", 10), vc("Nome", 128), in("TipoAut"), in("Privilegio"),
+                                  vc("PinHash", 128), txt("FIR"), vc("RF1", 50), vc("RF2", 50),
+                                  vc("ValidoDe", 10), vc("ValidoAte", 10), img("Foto")},
+              {{QStringLiteral("IX_AM_Utilizadores"), {QStringLiteral("UserID")}, true}});
+    t << make("AM_TerminalUtilizadores", {in("TerminalID"), vc("UserID", 10)},
+              {{QStringLiteral("IX_AM_TerminalUtilizadores"),
+                {QStringLiteral("TerminalID"), QStringLiteral("UserID")}, true}});
+    t << make("AM_LoginLog", {in("IndexKey"), in("TerminalID"), in("EventType"), in("AuthType"),
+                              in("SystemLogType"), in("FunctionKey"), vc("UserID", 20),
+                              dt("TransactionTime")},
+              {{QStringLiteral("IX_AM_LoginLog_Time"), {QStringLiteral("TransactionTime")}}});
+    t << make("Korvo_AuthLog", {in("IndexKey"), in("TerminalID"), in("AuthType"), in("FunctionKey"),
+                                vc("UserID", 20), dt("TransactionTime")},
+              {{QStringLiteral("IX_Korvo_AuthLog_Time"), {QStringLiteral("TransactionTime")}}});
+    // Estado: 0 queued, 1 running, 2 done, 3 failed; Progresso 0-100.
+    t << make("AM_Comandos", {in("TerminalID"), vc("Comando", 20), txt("Parametro"), si("Estado"),
+                              in("Progresso"), dt("DataPedido"), dt("DataFim")});
+    return t;
+}
+
+// The TQ terminal server's database: its terminals, the punch events they send, its users and
+// the users of each terminal with their permissions and relays, and the texts it shows.
+QList<Table> terminalServerTables()
+{
+    QList<Table> t;
+    t << make("Terminais", {in("AppID"), in("NodeID"), vc("NodeDescription", 50), vc("MacAddr", 20),
+                            vc("IpAddr", 20)},
+              {{QStringLiteral("IX_Terminais"), {QStringLiteral("AppID"), QStringLiteral("NodeID")}, true}});
+    t << make("Registos", {vc("GUID", 40), in("AppID"), in("NodeID"), dt("Data"),
+                           vc("UtilizadorID", 40), in("Evento"), ti("Pin"), ti("RF"), ti("FP")},
+              {{QStringLiteral("IX_Registos_Data"), {QStringLiteral("Data")}}});
+    t << make("Utilizadores", {vc("UtilizadorID", 40), vc("Nome", 128), vc("ModoAut", 3),
+                               txt("Impressao"), vc("RF", 50), vc("ActiveRFID", 10),
+                               vc("MifareRFID", 10), vc("PinHash", 128), vc("DataNasce", 10)},
+              {{QStringLiteral("IX_Utilizadores"), {QStringLiteral("UtilizadorID")}, true}});
+    QList<Column> perTerminal{in("TermAppID"), in("TermNodeID"), vc("UtilizadorID", 40), si("TermFP"),
+                              si("TermRF"), si("TermPin"), si("TermOperador"), si("ModoValidacao")};
+    static const char *const days[] = {"Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado", "Domingo"};
+    for (int relay = 1; relay <= 4; ++relay) {
+        const QString r = QStringLiteral("Rele%1").arg(relay);
+        perTerminal << Column{r, ColType::SmallInt} << Column{r + QStringLiteral("_Abre"), ColType::SmallInt}
+                    << Column{QStringLiteral("TempoRele%1").arg(relay), ColType::Int};
+        for (const char *day : days)
+            perTerminal << Column{r + QLatin1Char('_') + QLatin1String(day), ColType::SmallInt}
+                        << Column{r + QStringLiteral("_ListaHoras") + QLatin1String(day), ColType::Text};
+    }
+    t << make("UtilizadoresTerm", perTerminal,
+              {{QStringLiteral("IX_UtilizadoresTerm"),
+                {QStringLiteral("TermAppID"), QStringLiteral("TermNodeID"), QStringLiteral("UtilizadorID")},
+                true}});
+    // The texts of the terminals' function keys, and display texts waiting to be shown.
+    t << make("TextosTeclas", {vc("Chave", 40), vc("Texto", 100)},
+              {{QStringLiteral("IX_TextosTeclas"), {QStringLiteral("Chave")}, true}});
+    t << make("MensagensDisplay", {in("AppID"), in("NodeID"), vc("Texto", 100), si("Enviado"), dt("DataSys")});
+    return t;
+}
+
 } // namespace
 
 const Column *Table::column(const QString &wanted) const
@@ -351,7 +425,19 @@ const QList<Table> &tables(DbKind kind)
 {
     static const QList<Table> company = companyTables();
     static const QList<Table> config = configTables();
-    return kind == DbKind::Company ? company : config;
+    static const QList<Table> accessManager = accessManagerTables();
+    static const QList<Table> terminalServer = terminalServerTables();
+    switch (kind) {
+    case DbKind::Company:
+        return company;
+    case DbKind::AccessManager:
+        return accessManager;
+    case DbKind::TerminalServer:
+        return terminalServer;
+    case DbKind::Config:
+        break;
+    }
+    return config;
 }
 
 const Table *table(DbKind kind, const QString &name)

@@ -6,8 +6,9 @@
 
 namespace Zv::Catalog {
 
-// The two kinds of product database.
-enum class DbKind { Config, Company };
+// The two kinds of product database, and the two databases of the terminal servers that the
+// terminal clients read and the terminal simulator lays down.
+enum class DbKind { Config, Company, AccessManager, TerminalServer };
 
 // Column types as the design names them; SqlDialect maps each to the engine's type.
 enum class ColType {

@@ -1,0 +1,189 @@
+#include "terminals/accessmanagerclient.h"
+
+#include "base/ediv.h"
+#include "db/csql.h"
+#include "db/databasenames.h"
+#include "db/dberror.h"
+#include "db/serverurl.h"
+#include "db/sql.h"
+#include "tables/companysettings.h"
+#include "terminals/amdbclient.h"
+#include "users/eventlog.h"
+#include "users/crypgost.h"
+#include "users/passwordcipher.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <mutex>
+
+namespace Zv::Terminals {
+
+namespace {
+
+QString deciphered(const QVariant &stored)
+{
+    const QString value = stored.toString();
+    if (value.isEmpty())
+        return {};
+    try {
+        return decipher(value);
+    } catch (const CipherError &) {
+        return {}; // a value that is not ours reads as empty
+    }
+}
+
+struct Shared
+{
+    std::mutex mutex;
+    std::shared_ptr<AccessManagerClient> client;
+    QString companyCode;
+    AcSettings settings;
+};
+
+Shared &shared()
+{
+    static Shared instance;
+    return instance;
+}
+
+bool sameSettings(const AcSettings &a, const AcSettings &b)
+{
+    return a.IPAddr == b.IPAddr && a.port == b.port && a.ServerNew == b.ServerNew && a.NacAdminPwd == b.NacAdminPwd
+           && a.IntervaloConsulta == b.IntervaloConsulta && a.NitSQL == b.NitSQL && a.NitSQLLogin == b.NitSQLLogin
+           && a.NitSQLPassword == b.NitSQLPassword;
+}
+
+} // namespace
+
+QString companyKey(const QString &companyCode)
+{
+    return EDiv::Zerar(companyCode.trimmed(), 4);
+}
+
+QString terminalUserId(const QString &key, const QString &employeeCode)
+{
+    return QStringLiteral("1") + key + EDiv::Zerar(employeeCode.trimmed(), 5);
+}
+
+bool isCompanyUser(const QString &userId, const QString &key)
+{
+    return userId.size() == 10 && userId.startsWith(QLatin1Char('1')) && userId.mid(1, 4) == key;
+}
+
+AcSettings readAcSettings(const QSqlDatabase &company)
+{
+    AcSettings s;
+    QSqlQuery q = Sql::exec(company, QStringLiteral(
+        "SELECT COALESCE(IPAddr, ''), COALESCE(port, 0), COALESCE(NacAdminPwd, ''), COALESCE(NacAdminTipoAut, ''), "
+        "COALESCE(IntervaloConsulta, 1), COALESCE(MostraNomeNac, 0), COALESCE(ServerNew, 0), COALESCE(NitSQL, ''), "
+        "COALESCE(NitSQLLogin, ''), COALESCE(NitSQLPassword, '') FROM Configura ORDER BY NumRegisto LIMIT 1"));
+    if (!q.next())
+        return s;
+    s.IPAddr = q.value(0).toString().trimmed();
+    s.port = q.value(1).toInt();
+    s.NacAdminPwd = deciphered(q.value(2));
+    s.NacAdminTipoAut = q.value(3).toString();
+    s.IntervaloConsulta = std::max(1, q.value(4).toInt());
+    s.MostraNomeNac = q.value(5).toInt();
+    s.ServerNew = q.value(6).toInt();
+    s.NitSQL = q.value(7).toString().trimmed();
+    s.NitSQLLogin = q.value(8).toString();
+    s.NitSQLPassword = deciphered(q.value(9));
+    return s;
+}
+
+std::shared_ptr<AccessManagerClient> sharedAccessManager(const QString &companyCode, const AcSettings &settings)
+{
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    if (!settings.configured()) {
+        s.client.reset();
+        return {};
+    }
+    if (!s.client || s.companyCode != companyCode || !sameSettings(s.settings, settings)) {
+        s.client = std::make_shared<AccessManagerDbClient>(settings, companyCode);
+        s.companyCode = companyCode;
+        s.settings = settings;
+    }
+    return s.client;
+}
+
+void releaseSharedAccessManager()
+{
+    Shared &s = shared();
+    std::lock_guard lock(s.mutex);
+    s.client.reset();
+}
+
+std::optional<Refusal> configureAccessManager(const QSqlDatabase &company, const QString &companyCode,
+                                              const AcConfiguration &c)
+{
+    const int tipo = c.NacAdminTipoAut.toInt();
+    if (c.IPAddr.trimmed().isEmpty())
+        return Refusal{{}, QStringLiteral("Tem que indicar o endereço IP do Access Manager!")};
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(c.password).hasMatch())
+        return Refusal{{}, QStringLiteral("A password tem que ser de 4 dígitos!")};
+    if (c.password != c.confirmation)
+        return Refusal{{}, QStringLiteral("As Passwords não condizem !")};
+    if ((tipo & 1) && c.NacAdminFIR.isEmpty())
+        return Refusal{{}, QStringLiteral("Tem que capturar as impressões digitais!")};
+    if ((tipo & 4) && c.NacAdminRF1.trimmed().isEmpty())
+        return Refusal{{}, QStringLiteral("Tem que Registar o Nº do Cartão RF!")};
+
+    AcSettings settings;
+    settings.IPAddr = c.IPAddr.trimmed();
+    settings.port = c.port;
+    settings.ServerNew = c.ServerNew;
+    settings.NacAdminPwd = c.password;
+    settings.NacAdminTipoAut = c.NacAdminTipoAut;
+    settings.IntervaloConsulta = std::max(1, c.IntervaloConsulta);
+    settings.MostraNomeNac = c.MostraNomeNac;
+    settings.NitSQL = c.NitSQL.trimmed();
+    settings.NitSQLLogin = c.NitSQLLogin;
+    settings.NitSQLPassword = c.NitSQLPassword;
+    // A client of its own: the shared one keeps the settings saved until this save succeeds.
+    AccessManagerDbClient client(settings, companyCode);
+    if (!client.databaseReachable())
+        return Refusal{{}, QStringLiteral("Não Foi Possível Estabelecer a Ligação à Base de Dados do AccessManager!")};
+
+    CompanySettings::le(company); // the Configura row, made when missing
+    Sql::exec(company,
+              QStringLiteral("UPDATE Configura SET IPAddr = ?, port = ?, NacAdminPwd = ?, NacAdminTipoAut = ?, "
+                             "NacAdminFIR = ?, NacAdminRF1 = ?, NacAdminRF2 = ?, IntervaloConsulta = ?, "
+                             "MostraNomeNac = ?, ServerNew = ?, NitSQL = ?, NitSQLLogin = ?, NitSQLPassword = ?"),
+              {settings.IPAddr, settings.port, encipher(c.password), c.NacAdminTipoAut, c.NacAdminFIR,
+               c.NacAdminRF1, c.NacAdminRF2, settings.IntervaloConsulta, c.MostraNomeNac, c.ServerNew,
+               settings.NitSQL, settings.NitSQLLogin,
+               settings.NitSQLPassword.isEmpty() ? QString() : encipher(settings.NitSQLPassword)});
+    EventLog::write(EventLog::ModRelogio, EventLog::AccAlterar,
+                    QStringLiteral("Configuração do Access Manager ") + settings.IPAddr + QLatin1Char(':')
+                        + QString::number(settings.port));
+
+    if (!client.AM_ConnectToServer(settings.IPAddr, settings.port, settings.ServerNew))
+        return Refusal::critical(kMsgFalhaComunicacao + QLatin1Char('\n') + kMsgVerifique + QStringLiteral(" [")
+                                 + acErrorText(client.ErrorCode()) + QLatin1Char(']'));
+    if (!client.AM_CheckAdmin(kAdministradorId, c.password))
+        return Refusal::critical(kMsgFalhaComunicacao + QLatin1Char('\n') + kMsgVerifique + QStringLiteral(" [")
+                                 + acErrorText(client.ErrorCode()) + QLatin1Char(']'));
+    AcUser admin;
+    admin.UserID = kAdministradorId;
+    admin.Name = kAdministradorNome;
+    admin.AuthType = std::max(1, tipo);
+    admin.Privilege = 1;
+    admin.Pin = c.password;
+    admin.Fir = c.NacAdminFIR;
+    admin.RF1 = c.NacAdminRF1;
+    admin.RF2 = c.NacAdminRF2;
+    admin.ValidTo = QDate(9999, 1, 1);
+    bool exists = false;
+    const bool written = client.User_CheckUserInDB(admin.UserID, &exists)
+                         && (exists ? client.User_UpdateUser(admin) : client.User_AddUser(admin));
+    if (!written)
+        return Refusal::critical(kMsgFalhaComunicacao + QStringLiteral(" [") + acErrorText(client.ErrorCode())
+                                 + QLatin1Char(']'));
+    releaseSharedAccessManager(); // the next user takes the new settings
+    return std::nullopt;
+}
+
+} // namespace Zv::Terminals
