@@ -5,7 +5,6 @@
 #include "db/sql.h"
 #include "punches/punchservice.h"
 #include "users/eventlog.h"
-#include "users/identity.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -13,12 +12,6 @@
 namespace Zv::Terminals {
 
 namespace {
-
-BeforeProcessingHook &hook()
-{
-    static BeforeProcessingHook installed;
-    return installed;
-}
 
 QString summaryText(const SyncRequest &request, const ImportSummary &s)
 {
@@ -114,21 +107,6 @@ SyncResult PunchSync::run(const SyncRequest &request, const SyncProgress &progre
     });
     EventLog::write(EventLog::ModRelogio, EventLog::AccNovo, summaryText(request, result.summary));
     return result;
-}
-
-void setBeforeProcessingHook(BeforeProcessingHook installed)
-{
-    hook() = std::move(installed);
-}
-
-SyncResult syncBeforeProcessing(const SyncRequest &request)
-{
-    if (hook())
-        return hook()(request);
-    Identity &id = identity();
-    if (!id.sql)
-        return {};
-    return PunchSync(*id.sql, id.companyCode, id.companyDbName).run(request);
 }
 
 } // namespace Zv::Terminals

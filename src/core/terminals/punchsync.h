@@ -51,12 +51,4 @@ private:
     std::shared_ptr<AccessManagerClient> m_am;
 };
 
-// The hook the attendance processing runs before it computes a period: set by whoever can show
-// progress (the screens install one with a progress window); by default the synchronisation runs
-// without progress. Returns the run's result.
-using BeforeProcessingHook = std::function<SyncResult(const SyncRequest &request)>;
-void setBeforeProcessingHook(BeforeProcessingHook hook);
-// Runs the installed hook, or the plain synchronisation of the current company.
-SyncResult syncBeforeProcessing(const SyncRequest &request);
-
 } // namespace Zv::Terminals
