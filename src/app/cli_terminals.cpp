@@ -72,6 +72,16 @@ std::shared_ptr<AccessManagerClient> connectedAm(QString *message)
     return am;
 }
 
+// The connected client, or null with the reason on err.
+std::shared_ptr<AccessManagerClient> requireAm(QTextStream &err)
+{
+    QString message;
+    std::shared_ptr<AccessManagerClient> am = connectedAm(&message);
+    if (!am)
+        err << (message.isEmpty() ? QStringLiteral("O Access Manager não está configurado.") : message) << "\n";
+    return am;
+}
+
 int status(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     if (!invocation.words.isEmpty())
@@ -191,12 +201,9 @@ int watch(const Invocation &invocation, QTextStream &out, QTextStream &err)
         || seconds < 0 || interval < 0)
         return usage(QStringLiteral("terminals watch"), err);
     MainMod &state = mainMod();
-    QString message;
-    const std::shared_ptr<AccessManagerClient> am = connectedAm(&message);
-    if (!am) {
-        err << (message.isEmpty() ? QStringLiteral("O Access Manager não está configurado.") : message) << "\n";
+    const std::shared_ptr<AccessManagerClient> am = requireAm(err);
+    if (!am)
         return Refused;
-    }
     Clock::PunchService service(*state.sql, state.companyDbName);
     EventImporter importer(service, state.companyCode);
     int failures = 0;
@@ -379,12 +386,9 @@ int users(const Invocation &invocation, QTextStream &out, QTextStream &err)
         }
     }
     if (app == 0) {
-        QString message;
-        const std::shared_ptr<AccessManagerClient> am = connectedAm(&message);
-        if (!am) {
-            err << (message.isEmpty() ? QStringLiteral("O Access Manager não está configurado.") : message) << "\n";
+        const std::shared_ptr<AccessManagerClient> am = requireAm(err);
+        if (!am)
             return Refused;
-        }
         if (list) {
             QStringList codes;
             if (!am->Terminal_GetTerminalUserList(node, &codes)) {
@@ -501,12 +505,9 @@ int clockSync(const Invocation &invocation, QTextStream &out, QTextStream &err)
     if (!invocation.words.isEmpty())
         return usage(QStringLiteral("terminals clock-sync"), err);
     MainMod &state = mainMod();
-    QString message;
-    const std::shared_ptr<AccessManagerClient> am = connectedAm(&message);
-    if (!am) {
-        err << (message.isEmpty() ? QStringLiteral("O Access Manager não está configurado.") : message) << "\n";
+    const std::shared_ptr<AccessManagerClient> am = requireAm(err);
+    if (!am)
         return Refused;
-    }
     const ClockSyncResult result = syncTerminalClocks(*state.sql, state.companyDbName, *am, false);
     if (result.erro) {
         err << connectionErrorMessage(*result.erro) << "\n";
