@@ -8,6 +8,7 @@
 #include "db/transaction.h"
 #include "users/eventlog.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace Zv::Clock {
@@ -30,47 +31,64 @@ void lockEmployeeCounters(const QSqlDatabase &db, const QString &empregado)
         Sql::execPrepared(db, QStringLiteral("UPDATE LogsDiversos SET Tipo = Tipo WHERE 1 = 0")).finish();
 }
 
-// When message `g` is meant for an employee at an instant: active, the instant inside its
-// window and every filled addressee equal to the employee's. The arguments are SQL expressions
-// for the employee's code, establishment, department and section and the instant's date and
-// time ("yyyy-mm-dd", "hh:mm"). The same rule serves the clock and the day's panel.
-QString messageApplies(const QString &codigo, const QString &estab, const QString &dep,
-                       const QString &sec, const QString &data, const QString &hora)
-{
-    // An empty start time is the start of the day, an empty end time its end.
-    return QStringLiteral(
-               "COALESCE(g.Activa, 0) = 1 "
-               "AND g.DataIni <= %5 AND (g.DataIni < %5 OR COALESCE(g.HoraIni, '') <= %6) "
-               "AND (COALESCE(g.DataFim, '') = '' OR g.DataFim > %5 "
-               "OR (g.DataFim = %5 AND COALESCE(NULLIF(g.HoraFim, ''), '23:59') >= %6)) "
-               "AND (COALESCE(g.ParaEmpregado, '') = '' OR g.ParaEmpregado = %1) "
-               "AND (COALESCE(g.ParaEstabelecimento, '') = '' OR g.ParaEstabelecimento = %2) "
-               "AND (COALESCE(g.ParaDepartamento, '') = '' OR g.ParaDepartamento = %3) "
-               "AND (COALESCE(g.ParaSeccao, '') = '' OR g.ParaSeccao = %4)")
-        .arg(codigo, estab, dep, sec, data, hora);
-}
+// The columns of a message that decide whether it is meant for an employee at an instant.
+const QString kWindowColumns =
+    QStringLiteral("g.NumeroMov, COALESCE(g.Vezes, 0) AS Vezes, COALESCE(g.DataIni, '') AS DataIni, "
+                   "COALESCE(g.HoraIni, '') AS HoraIni, COALESCE(g.DataFim, '') AS DataFim, "
+                   "COALESCE(g.HoraFim, '') AS HoraFim, COALESCE(g.ParaEmpregado, '') AS ParaEmpregado, "
+                   "COALESCE(g.ParaEstabelecimento, '') AS ParaEstabelecimento, "
+                   "COALESCE(g.ParaDepartamento, '') AS ParaDepartamento, "
+                   "COALESCE(g.ParaSeccao, '') AS ParaSeccao");
+// The active messages whose dates may include a day (bound twice): the rule below decides.
+const QString kActiveOnDay = QStringLiteral(
+    "COALESCE(g.Activa, 0) = 1 AND g.DataIni <= ? AND (COALESCE(g.DataFim, '') = '' OR g.DataFim >= ?)");
 
-// With the employee's counter row `l`: not yet shown its number of times (0: no limit).
-const QString kNotUsedUp = QStringLiteral(
-    "(COALESCE(g.Vezes, 0) <= 0 OR COALESCE(l.MensagensContagem, 0) < g.Vezes)");
-const QString kNotInhibited = QStringLiteral("COALESCE(l.MensagensInibida, 0) = 0");
+struct MessageWindow
+{
+    qint64 numeroMov = 0;
+    int vezes = 0;
+    QString dataIni, horaIni, dataFim, horaFim, paraEmpregado, paraEstabelecimento, paraDepartamento,
+        paraSeccao;
+
+    // Reads kWindowColumns from the current row.
+    static MessageWindow read(const QSqlQuery &q, const Sql::Columns &c)
+    {
+        return {q.value(c("NumeroMov")).toLongLong(),    q.value(c("Vezes")).toInt(),
+                q.value(c("DataIni")).toString(),        q.value(c("HoraIni")).toString(),
+                q.value(c("DataFim")).toString(),        q.value(c("HoraFim")).toString(),
+                q.value(c("ParaEmpregado")).toString(), q.value(c("ParaEstabelecimento")).toString(),
+                q.value(c("ParaDepartamento")).toString(), q.value(c("ParaSeccao")).toString()};
+    }
+
+    // Whether the message is meant for the employee at the instant ("yyyy-mm-dd", "hh:mm"): the
+    // instant inside its window and every filled addressee equal to the employee's. The one rule
+    // of the clock, the message viewer and the day's panel.
+    bool appliesTo(const MessageReader &e, const QString &data, const QString &hora) const
+    {
+        // An empty start time is the start of the day, an empty end time its end.
+        const bool started = dataIni < data || (dataIni == data && horaIni <= hora);
+        const QString fim = horaFim.isEmpty() ? QStringLiteral("23:59") : horaFim;
+        const bool notEnded = dataFim.isEmpty() || dataFim > data || (dataFim == data && fim >= hora);
+        const auto addressed = [](const QString &para, const QString &own) { return para.isEmpty() || para == own; };
+        return started && notEnded && addressed(paraEmpregado, e.codigo)
+               && addressed(paraEstabelecimento, e.estabelecimento) && addressed(paraDepartamento, e.departamento)
+               && addressed(paraSeccao, e.seccao);
+    }
+
+    // With the employee's counter: not yet shown its number of times (0: no limit).
+    bool notUsedUp(qint64 contagem) const { return vezes <= 0 || contagem < vezes; }
+};
 
 const QString kSelect =
-    QStringLiteral("SELECT g.NumeroMov, COALESCE(g.PodeInibir, 0) AS PodeInibir, g.De, "
-                   "COALESCE(s.Nome, '') AS Nome, g.DataIni, COALESCE(g.HoraIni, '') AS HoraIni, "
-                   "COALESCE(g.Mensagem, '') AS Mensagem, l.NumRegisto AS Contador, "
-                   "COALESCE(l.MensagensInibida, 0) AS Inibida "
-                   "FROM (SELECT CAST(? AS VARCHAR) AS Codigo, CAST(? AS VARCHAR) AS Estab, "
-                   "CAST(? AS VARCHAR) AS Dep, CAST(? AS VARCHAR) AS Sec, "
-                   "CAST(? AS VARCHAR) AS Dia, CAST(? AS VARCHAR) AS Hora) a "
-                   "JOIN Mensagens g ON ")
-    + messageApplies(QStringLiteral("a.Codigo"), QStringLiteral("a.Estab"), QStringLiteral("a.Dep"),
-                     QStringLiteral("a.Sec"), QStringLiteral("a.Dia"), QStringLiteral("a.Hora"))
-    + QStringLiteral(" LEFT JOIN Empregados s ON s.Codigo = g.De "
-                     "LEFT JOIN LogsDiversos l ON l.MensagensNumeroMov = g.NumeroMov "
-                     "AND l.MensagensEmpregado = a.Codigo "
+    QStringLiteral("SELECT ") + kWindowColumns
+    + QStringLiteral(", COALESCE(g.PodeInibir, 0) AS PodeInibir, g.De, COALESCE(s.Nome, '') AS Nome, "
+                     "COALESCE(g.Mensagem, '') AS Mensagem, l.NumRegisto AS Contador, "
+                     "COALESCE(l.MensagensContagem, 0) AS Contagem, COALESCE(l.MensagensInibida, 0) AS Inibida "
+                     "FROM Mensagens g "
+                     "LEFT JOIN Empregados s ON s.Codigo = g.De "
+                     "LEFT JOIN LogsDiversos l ON l.MensagensNumeroMov = g.NumeroMov AND l.MensagensEmpregado = ? "
                      "WHERE ")
-    + kNotUsedUp;
+    + kActiveOnDay;
 
 const QString kOrder =
     QStringLiteral(" ORDER BY g.DataIni DESC, COALESCE(g.HoraIni, '') DESC, g.NumeroMov DESC");
@@ -132,13 +150,8 @@ QList<EmployeeMessage> employeeMessages(const QSqlDatabase &db, const MessageRea
                                         const QDateTime &at, MessageUse use)
 {
     const bool show = use == MessageUse::Show;
-    const QString sql = kSelect + (show ? QStringLiteral(" AND ") + kNotInhibited : QString()) + kOrder;
-    const QVariantList values{reader.codigo,
-                              reader.estabelecimento,
-                              reader.departamento,
-                              reader.seccao,
-                              at.date().toString(QStringLiteral("yyyy-MM-dd")),
-                              at.time().toString(QStringLiteral("hh:mm"))};
+    const QString data = at.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString hora = at.time().toString(QStringLiteral("hh:mm"));
     QList<EmployeeMessage> out;
     QList<bool> counted; // whether the message has a counter row already
     std::optional<TransactionGuard> guard;
@@ -147,21 +160,25 @@ QList<EmployeeMessage> employeeMessages(const QSqlDatabase &db, const MessageRea
         lockEmployeeCounters(db, reader.codigo);
     }
     {
-        QSqlQuery &q = Sql::execPrepared(db, sql, values);
+        QSqlQuery &q = Sql::execPrepared(db, kSelect + kOrder, {reader.codigo, data, data});
         const Sql::Columns c(q);
-        const int numeroMov = c("NumeroMov"), podeInibir = c("PodeInibir"), de = c("De"), nome = c("Nome"),
-                  dataIni = c("DataIni"), horaIni = c("HoraIni"), mensagem = c("Mensagem"),
-                  contador = c("Contador"), inibida = c("Inibida");
+        const int podeInibir = c("PodeInibir"), de = c("De"), nome = c("Nome"), mensagem = c("Mensagem"),
+                  contador = c("Contador"), contagem = c("Contagem"), inibida = c("Inibida");
         while (q.next()) {
+            const MessageWindow w = MessageWindow::read(q, c);
+            const bool suppressed = q.value(inibida).toInt() != 0;
+            if (!w.appliesTo(reader, data, hora) || !w.notUsedUp(q.value(contagem).toLongLong())
+                || (show && suppressed))
+                continue;
             EmployeeMessage m;
-            m.numeroMov = q.value(numeroMov).toLongLong();
+            m.numeroMov = w.numeroMov;
             m.podeInibir = q.value(podeInibir).toInt() != 0;
             m.de = q.value(de).toString();
             m.nome = q.value(nome).toString();
-            m.dataIni = q.value(dataIni).toString();
-            m.horaIni = q.value(horaIni).toString();
+            m.dataIni = w.dataIni;
+            m.horaIni = w.horaIni;
             m.mensagem = q.value(mensagem).toString();
-            m.inibida = q.value(inibida).toInt() != 0;
+            m.inibida = suppressed;
             counted << !q.isNull(contador);
             out << m;
         }
@@ -256,33 +273,59 @@ QString messagesHtml(const QList<EmployeeMessage> &messages, int pointSize)
 
 QHash<qint64, int> dayPunchMessageCounts(const QSqlDatabase &db, const QDate &day)
 {
-    // The day's messages are few next to the day's punches: they are picked once (g), with the
-    // employees to whom one of them is no longer shown (b: used up or inhibited, read through the
-    // counters of those messages only), then matched against every punch.
-    static const QString sql =
-        QStringLiteral("WITH g AS MATERIALIZED (SELECT NumeroMov, Activa, Vezes, DataIni, HoraIni, DataFim, "
-                       "HoraFim, ParaEmpregado, ParaEstabelecimento, ParaDepartamento, ParaSeccao "
-                       "FROM Mensagens WHERE COALESCE(Activa, 0) = 1 AND DataIni <= ? "
-                       "AND (COALESCE(DataFim, '') = '' OR DataFim >= ?)), "
-                       "b AS MATERIALIZED (SELECT DISTINCT l.MensagensNumeroMov AS NumeroMov, "
-                       "l.MensagensEmpregado AS Empregado FROM g "
-                       "JOIN LogsDiversos l ON l.MensagensNumeroMov = g.NumeroMov WHERE NOT (")
-        + kNotUsedUp + QStringLiteral(" AND ") + kNotInhibited
-        + QStringLiteral(")) "
-                         "SELECT p.NumRegisto, COUNT(g.NumeroMov) - COUNT(b.NumeroMov) AS Mensagens "
-                         "FROM MovHorario p "
-                         "LEFT JOIN Empregados e ON e.Codigo = p.Empregado "
-                         "LEFT JOIN g ON ")
-        + messageApplies(QStringLiteral("e.Codigo"), QStringLiteral("e.Estabelecimento"),
-                         QStringLiteral("e.Departamento"), QStringLiteral("e.Seccao"),
-                         QStringLiteral("p.Data"), QStringLiteral("p.Hora"))
-        + QStringLiteral(" LEFT JOIN b ON b.NumeroMov = g.NumeroMov AND b.Empregado = p.Empregado "
-                         "WHERE p.Data = ? GROUP BY p.NumRegisto");
-    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
-    QSqlQuery &q = Sql::execPrepared(db, sql, {date, date, date});
+    // The day's messages are few next to the day's punches: they are read once with the counters
+    // of those messages only, then matched against every punch by the clock's rule.
+    const QString data = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QList<MessageWindow> messages;
+    {
+        QSqlQuery &q = Sql::execPrepared(
+            db, QStringLiteral("SELECT ") + kWindowColumns + QStringLiteral(" FROM Mensagens g WHERE ") + kActiveOnDay,
+            {data, data});
+        const Sql::Columns c(q);
+        while (q.next())
+            messages << MessageWindow::read(q, c);
+        q.finish();
+    }
+    // Who no longer sees which of them: used up or suppressed.
+    QSet<std::pair<qint64, QString>> hidden;
+    if (!messages.isEmpty()) {
+        QHash<qint64, const MessageWindow *> byNumber;
+        QVariantList numbers;
+        for (const MessageWindow &m : std::as_const(messages)) {
+            byNumber.insert(m.numeroMov, &m);
+            numbers << m.numeroMov;
+        }
+        QStringList marks(numbers.size(), QStringLiteral("?"));
+        QSqlQuery q = Sql::exec(db,
+                                QStringLiteral("SELECT MensagensNumeroMov, MensagensEmpregado, "
+                                               "COALESCE(MensagensContagem, 0), COALESCE(MensagensInibida, 0) "
+                                               "FROM LogsDiversos WHERE MensagensNumeroMov IN (%1)")
+                                    .arg(marks.join(QStringLiteral(", "))),
+                                numbers);
+        while (q.next()) {
+            const MessageWindow *m = byNumber.value(q.value(0).toLongLong());
+            if (m && (!m->notUsedUp(q.value(2).toLongLong()) || q.value(3).toInt() != 0))
+                hidden.insert({m->numeroMov, q.value(1).toString()});
+        }
+    }
     QHash<qint64, int> counts;
-    while (q.next())
-        counts.insert(q.value(0).toLongLong(), q.value(1).toInt());
+    QSqlQuery &q = Sql::execPrepared(db,
+                                     QStringLiteral("SELECT p.NumRegisto, p.Empregado, p.Hora, e.Codigo, "
+                                                    "e.Estabelecimento, e.Departamento, e.Seccao FROM MovHorario p "
+                                                    "LEFT JOIN Empregados e ON e.Codigo = p.Empregado WHERE p.Data = ?"),
+                                     {data});
+    while (q.next()) {
+        int n = 0;
+        if (!messages.isEmpty()) {
+            const QString empregado = q.value(1).toString(), hora = q.value(2).toString();
+            const MessageReader reader{q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                       q.value(6).toString()};
+            for (const MessageWindow &m : std::as_const(messages))
+                if (m.appliesTo(reader, data, hora) && !hidden.contains({m.numeroMov, empregado}))
+                    ++n;
+        }
+        counts.insert(q.value(0).toLongLong(), n);
+    }
     q.finish();
     return counts;
 }

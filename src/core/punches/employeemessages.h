@@ -92,7 +92,8 @@ MessageViewerEntry identifyForMessages(const QSqlDatabase &db, const QString &co
 QString messagesHtml(const QList<EmployeeMessage> &messages, int pointSize);
 
 // For each punch of the day (by NumRegisto): how many messages apply to its employee at the
-// punch's date and time and are not suppressed by him. One statement for the whole day.
+// punch's date and time and are not suppressed by him. A read of the day's punches, its messages
+// and their counters, whatever the number of punches.
 QHash<qint64, int> dayPunchMessageCounts(const QSqlDatabase &db, const QDate &day);
 
 } // namespace Zv::Clock
