@@ -57,13 +57,15 @@ std::unique_ptr<LoopbackServer> LoopbackServer::start(const QStringList &argumen
 }
 
 std::unique_ptr<LoopbackServer> LoopbackServer::smtp(const QString &user, const QString &password,
-                                                     const QString &refusePrefix)
+                                                     const QString &refusePrefix, const QString &tls)
 {
     QStringList args{kScript, QStringLiteral("smtp")};
     if (!user.isEmpty())
         args << QStringLiteral("--user") << user;
     if (!refusePrefix.isEmpty())
         args << QStringLiteral("--refuse") << refusePrefix;
+    if (!tls.isEmpty())
+        args << QStringLiteral("--tls") << tls;
     return start(args, password);
 }
 

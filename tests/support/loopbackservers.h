@@ -18,8 +18,11 @@ class LoopbackServer
 public:
     // A mail server keeping what arrives. With a user, it demands that login (password given
     // here, handed over by environment); recipients starting with `refusePrefix` are refused.
+    // `tls` "starttls" or "implicit": the server speaks TLS (offered, or from the start) under a
+    // certificate nobody trusts.
     static std::unique_ptr<LoopbackServer> smtp(const QString &user = {}, const QString &password = {},
-                                                 const QString &refusePrefix = QStringLiteral("recusado"));
+                                                 const QString &refusePrefix = QStringLiteral("recusado"),
+                                                 const QString &tls = {});
     // An FTP server serving a folder of its own (root()) to that user (read-only).
     static std::unique_ptr<LoopbackServer> ftp(const QString &user, const QString &password);
     ~LoopbackServer();

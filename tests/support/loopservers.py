@@ -1,7 +1,7 @@
 """Mail and FTP servers on a free loopback port, for the tests (run by Debian's /usr/bin/python3,
 which python3-aiosmtpd and python3-pyftpdlib serve).
 
-    loopservers.py smtp MAILDIR [--user NAME] [--refuse PREFIX]
+    loopservers.py smtp MAILDIR [--user NAME] [--refuse PREFIX] [--tls starttls|implicit]
     loopservers.py ftp ROOT [--user NAME]
 
 The password of --user comes from the environment variable LOOP_PASSWORD. Once listening, the
@@ -10,7 +10,8 @@ server prints "PORT <n>" on a line of its own and serves until it is killed.
 The mail server keeps each message in MAILDIR (a Maildir, aiosmtpd's Mailbox handler) and writes
 beside it, in MAILDIR/decoded, one JSON file per message with what a mail reader would show:
 envelope, headers (the subject decoded), text body and attachments (name, bytes in base64).
-Recipients starting with PREFIX are refused (550).
+Recipients starting with PREFIX are refused (550). With --tls the server offers STARTTLS, or
+speaks TLS from the start, under a self-signed certificate made for the run (one no client trusts).
 """
 
 import argparse
@@ -93,7 +94,26 @@ def serve_smtp(args):
         return SMTP(handler, enable_SMTPUTF8=True, authenticator=authenticator,
                     auth_require_tls=False, auth_required=True)
 
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+    context = None
+    if args.tls:
+        import ssl
+        import subprocess
+        key, cert = os.path.join(args.root, "key.pem"), os.path.join(args.root, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                        "-out", cert, "-days", "1", "-subj", "/CN=localhost"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(cert, key)
+    plain_factory = factory
+
+    def factory():
+        smtp = plain_factory()
+        if args.tls == "starttls":
+            smtp.tls_context = context
+        return smtp
+
+    server = loop.run_until_complete(loop.create_server(
+        factory, "127.0.0.1", 0, ssl=context if args.tls == "implicit" else None))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
 
@@ -125,6 +145,7 @@ def main():
     parser.add_argument("root")
     parser.add_argument("--user")
     parser.add_argument("--refuse")
+    parser.add_argument("--tls", choices=["starttls", "implicit"])
     args = parser.parse_args()
     os.makedirs(args.root, exist_ok=True)
     if args.kind == "smtp":

@@ -150,6 +150,24 @@ TEST_F(MailSenderTest, CancellingStopsBeforeAnythingIsSent)
     EXPECT_TRUE(server->messages(0, 300).isEmpty());
 }
 
+TEST(MailTls, AServerOfferingTlsIsHeldToItsCertificate)
+{
+    // A server that offers STARTTLS is taken up on it, and one speaking TLS from the start is
+    // reached with smtps://; either way a certificate nobody vouches for ends the connection
+    // before anything is sent (the same server over a plain connection would take the message).
+    for (const QString tls : {QStringLiteral("starttls"), QStringLiteral("implicit")}) {
+        auto server = LoopbackServer::smtp({}, {}, {}, tls);
+        ASSERT_GT(server->port(), 0) << server->error().toStdString();
+        const QString address = tls == QLatin1String("implicit") ? QStringLiteral("smtps://") + server->address()
+                                                                 : server->address();
+        const MailResult result = MailSender({address, {}, {}, QStringLiteral("ponto@empresa.pt")})
+                                      .send({{QStringLiteral("a@b.pt")}, QStringLiteral("x"), QStringLiteral("y"), {}});
+        EXPECT_FALSE(result.sent) << tls.toStdString();
+        EXPECT_EQ(result.message, MailTexts::CannotConnect) << tls.toStdString() << ": " << result.detail.toStdString();
+        EXPECT_TRUE(server->messages(0, 300).isEmpty()) << tls.toStdString();
+    }
+}
+
 TEST(MailHeaders, LongSubjectsBecomeFoldedEncodedWordsOfLegalLength)
 {
     EXPECT_EQ(encodeHeaderText(QStringLiteral("Plain subject")), QByteArray("Plain subject"));
