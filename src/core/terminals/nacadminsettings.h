@@ -1,0 +1,55 @@
+#pragma once
+
+#include "base/refusal.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The access-manager connection and terminal administrator as the company keeps them (Configura),
+// with the checks of their screen. Database failures throw DbError.
+namespace Zv::Terminals {
+
+// Authentication types of a terminal user (bit 1 fingerprint, 2 password, 4 card; 128 for "or").
+inline const QString kTiposAutenticacao = QStringLiteral(
+    "1:Impressão Digital;2:Password;4:Cartão;3:Impressão Digital e Password;5:Impressão Digital e Cartão;"
+    "6:Password e Cartão;7:Impressão Digital, Password e Cartão;131:Impressão Digital ou Password;"
+    "133:Impressão Digital ou Cartão;134:Password ou Cartão;135:Impressão Digital ou Password ou Cartão;");
+
+inline const QString kSemIp = QStringLiteral("Tem que indicar o endereço IP do Access Manager!");
+inline const QString kPasswordQuatroDigitos = QStringLiteral("A password tem que ser de 4 dígitos!");
+inline const QString kNotaPassword = QStringLiteral(
+    "Embora não seja obrigatório o registo de password no NAC, para o registo do Administrador do Access "
+    "Manager, é necessário introduzir uma password numérica!");
+inline const QString kPasswordsNaoCondizem = QStringLiteral("As Passwords não condizem !");
+inline const QString kSemImpressao = QStringLiteral("Tem que capturar as impressões digitais!");
+inline const QString kSemCartao = QStringLiteral("Tem que Registar o Nº do Cartão RF!");
+inline const QString kConfiguracoesGravadas = QStringLiteral("Configurações gravadas !");
+inline const QString kTituloConfiguracoes = QStringLiteral("Configurações Administração NAC 3000");
+
+struct NacAdminSettings
+{
+    QString IPAddr;
+    int port = 0;
+    QString password, confirmacao; // the administrator's 4-digit password, typed twice
+    int tipoAut = 1;
+    QString fir;            // the administrator's fingerprint record (text form)
+    QByteArray firBytes;
+    int templateCount = 0;
+    QString rf1, rf2;       // RF card
+    int intervaloConsulta = 1;
+    bool mostraNomeNac = false;
+    bool serverNew = false;
+    QString nitSql, nitSqlLogin, nitSqlPassword;
+};
+
+// The settings stored (passwords deciphered; the confirmation equals the password).
+NacAdminSettings readNacAdminSettings(const QSqlDatabase &db);
+// The checks of the form, in their order: address, a 4-digit numeric password, the two passwords
+// equal, the fingerprint when the type asks for one, the card when the type asks for one.
+std::optional<Refusal> checkNacAdminSettings(const NacAdminSettings &s);
+// Stores the settings (passwords enciphered) in the Configura row, after the checks.
+std::optional<Refusal> writeNacAdminSettings(const QSqlDatabase &db, const NacAdminSettings &s);
+
+} // namespace Zv::Terminals
