@@ -6,6 +6,7 @@
 #include "session/mainmod.h"
 #include "session/session.h"
 #include "db/companies.h"
+#include "sync/companytransfer.h"
 #include "users/accessrights.h"
 
 namespace Zv::Cli {
@@ -103,6 +104,8 @@ const Right kRights[] = {
     {"company", "create", Scope::Administration, "frmSelEmpresas", "criar"},
     {"company", "upgrade", Scope::Administration, "frmSelEmpresas", "mnuacttodas"},
     {"user", "list", Scope::Administration, "frmSelEmpresas", "utiliz"},
+    {"company transfer", "", Scope::Administration, "frmSelEmpresas", "mnutransfemp"},
+    {"company transfer", "", Scope::Company, "frmTransferDatabase", "cmdTrasferir"},
 };
 
 bool applies(const Right &right, const QString &command, const Invocation &invocation)
@@ -118,6 +121,12 @@ bool applies(const Right &right, const QString &command, const Invocation &invoc
             return false;
     }
     return true;
+}
+
+// The refusal of a right: the transfer screen says it in words of its own.
+QString deniedText(const Right &right)
+{
+    return qstrcmp(right.form, "frmTransferDatabase") == 0 ? Transfer::kMsgDenied : Access::kMsgDenied;
 }
 
 int refuse(QTextStream &err, const QString &message)
@@ -190,7 +199,7 @@ int checkRights(const QString &command, const Invocation &invocation, QTextStrea
         }
         if (!EDiv::AccCheckAcesso(sql, subject, state.companyCode, Access::kAppName,
                                   QString::fromLatin1(right->form), QString::fromLatin1(right->control)))
-            return refuse(err, Access::kMsgDenied);
+            return refuse(err, deniedText(*right));
     }
     return Done;
 }
