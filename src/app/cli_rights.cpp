@@ -106,6 +106,10 @@ const Right kRights[] = {
     {"user", "list", Scope::Administration, "frmSelEmpresas", "utiliz"},
     {"company transfer", "", Scope::Administration, "frmSelEmpresas", "mnutransfemp"},
     {"company transfer", "", Scope::Company, "frmTransferDatabase", "cmdTrasferir"},
+    {"company export", "", Scope::Administration, "frmSelEmpresas", "mnutransfemp"},
+    {"company export", "", Scope::Company, "frmTransferDatabase", "cmdTrasferir"},
+    // The package names its company, which may not exist here yet: the company list's action.
+    {"company import", "", Scope::Administration, "frmSelEmpresas", "mnutransfemp"},
 };
 
 bool applies(const Right &right, const QString &command, const Invocation &invocation)
