@@ -61,6 +61,8 @@ const Right kRights[] = {
     {"report", "charts", Scope::Company, "frmAnaliseGraficoShow", "cmdImprimir"},
     {"report", "movements", Scope::Company, "frmImpMovIntegra", ""},
     {"report", "movements", Scope::Company, "frmImpMovIntegra", "cmdImprimir"},
+    {"export hr", "", Scope::Company, "frmEnviaSigrhara", ""},
+    {"export hr", "", Scope::Company, "frmEnviaSigrhara", "cmdEnviar"},
     {"messages list", "", Scope::Company, "frmHistMensagens", ""},
     {"messages add", "", Scope::Company, "frmHistMensagens", ""},
     {"messages add", "", Scope::Company, "frmHistMensagens", "cmdAdicionar"},

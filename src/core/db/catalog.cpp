@@ -260,7 +260,8 @@ QList<Table> companyTables()
                             vc("DelimitadorCampo", 5), in("LinhaInicial")} + stamp());
     t << make("ConfSigrhara", QList<Column>{si("TipoIntegra"), si("TipoEnvio"), si("HorasEnvio"),
                                             si("DiasAntesEnvio"), si("UtilizaCodigoExport"),
-                                            txt("Terminais"), txt("Utilizadores")} + stamp());
+                                            txt("Terminais"), txt("Utilizadores"), vc("Url", 255),
+                                            txt("Token")} + stamp());
     t << make("Sincroniza", {vc("LastExportDate", 10), vc("LastImportDate", 10)});
     t << make("ConfigSync", {si("Sede"), vc("NIF", 9)});
     t << make("ConfProcessa",
