@@ -1,5 +1,7 @@
 #include "db/catalog.h"
 
+#include <algorithm>
+
 namespace Zv::Catalog {
 
 namespace {
@@ -301,6 +303,11 @@ QList<Table> companyTables()
     for (Table &table : t) {
         if (!kWithoutGuid.contains(table.name, Qt::CaseInsensitive) && !table.hasColumn(QStringLiteral("GUID")))
             table.columns << vc("GUID", 40);
+        // Site synchronisation finds every row it merges by its GUID.
+        if (table.hasColumn(QStringLiteral("GUID"))
+            && std::none_of(table.indexes.cbegin(), table.indexes.cend(),
+                            [](const Index &i) { return i.columns.value(0) == QLatin1String("GUID"); }))
+            table.indexes << Index{table.name + QStringLiteral("_GUID"), {QStringLiteral("GUID")}};
     }
     return t;
 }

@@ -39,7 +39,10 @@ protected:
             {"frmHistMensagens", {"cmdAdicionar", "cmdReset", "cmdEliminar"}},
             {"frmHistMovimentos", {"cmdObservacoes", "cmdLimpaEliminados"}},
             {"frmConfProcessa", {"cmdGravar", "cmdTestarMail"}},
-            {"frmFtpClient", {"cmdReceber"}}};
+            {"frmFtpClient", {"cmdReceber"}}},
+            {"frmConfigSync", {"cmdGravar"}},
+            {"frmSincronizaExporta", {"cmdExportar"}},
+            {"frmSincronizaImporta", {"cmdImportar"}}};
         for (const auto &[form, controls] : forms) {
             QList<EDiv::AccControl> list;
             for (const QString &control : controls)
@@ -121,6 +124,10 @@ TEST_P(CliRights, EachCommandAnswersToItsScreenOrButton)
         {{"mail", "test", "--to", "a@b.pt"}, "frmConfProcessa", "cmdTestarMail", 1, denied},
         {{"ftp", "list"}, "frmFtpClient", "", 1, denied},
         {{"ftp", "get", "WZelvoranta1.zip", "--to", "."}, "frmFtpClient", "cmdReceber", 1, denied},
+        {{"sync", "config", "--branch", "--nif", "501234567"}, "frmConfigSync", "cmdGravar", 1, denied},
+        {{"sync", "export", "--file", "/nonexistent/x.zip"}, "frmSincronizaExporta", "cmdExportar", 1, denied},
+        {{"sync", "import", "/nonexistent/x.zip"}, "frmSincronizaImporta", "", 1, denied},
+        {{"sync", "import", "/nonexistent/x.zip"}, "frmSincronizaImporta", "cmdImportar", 1, denied},
     };
     for (const Case &c : cases) {
         setRight(c.form, c.control, false);
