@@ -1,5 +1,6 @@
 // zelvoranta-cli sync config (--head-office|--branch) --nif NIF
 // zelvoranta-cli sync export [--from yyyy-mm-dd] (--file PATH | --mail A[,B])
+//   (--file prints the package written; --mail, the name of the package sent)
 // zelvoranta-cli sync import FILE
 // Site synchronisation as its three screens do it.
 #include "cli.h"
@@ -8,9 +9,11 @@
 #include "session/mainmod.h"
 #include "sync/sitesync.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace Zv::Cli {
 
@@ -52,19 +55,33 @@ int exportPackage(const Invocation &invocation, QTextStream &out, QTextStream &e
     if (toFile == toMail || !invocation.words.isEmpty()
         || (toFile && invocation.option(QStringLiteral("file")).trimmed().isEmpty()))
         return usage(QStringLiteral("sync export"), err);
-    if (toMail) {
-        err << "sync export --mail: o envio por correio ainda não está disponível\n";
-        return Refused;
-    }
     MainMod &state = mainMod();
     // As the screen: from the last export on when no date is given.
     if (!invocation.has(QStringLiteral("from")))
         from = QDate::fromString(Sync::readDates(companyDb()).lastExport, Qt::ISODate);
+    const QStringList addresses = Exchange::splitAddresses(invocation.option(QStringLiteral("mail")));
+    if (toMail && addresses.isEmpty())
+        return usage(QStringLiteral("sync export"), err);
+    // A mailed package is made in a temporary folder and goes with it.
+    QTemporaryDir folder;
     const auto outcome = Sync::exportPackage(*state.sql, state.companyDbName, from,
-                                             invocation.option(QStringLiteral("file")).trimmed());
+                                             toMail ? folder.path() : invocation.option(QStringLiteral("file")).trimmed());
     if (const auto *refusal = std::get_if<Refusal>(&outcome))
         return refuse(err, *refusal);
-    out << std::get<Sync::ExportResult>(outcome).path << "\n";
+    const Sync::ExportResult &result = std::get<Sync::ExportResult>(outcome);
+    if (toMail) {
+        const Exchange::MailResult sent = Exchange::MailSender::forCompany(companyDb())
+                                              .send(Sync::mailMessage(addresses, result.path, result.date));
+        if (!sent.sent) {
+            err << sent.message << "\n";
+            if (!sent.detail.isEmpty())
+                err << sent.detail << "\n";
+            return Refused;
+        }
+        out << QFileInfo(result.path).fileName() << "\n";
+        return Done;
+    }
+    out << result.path << "\n";
     return Done;
 }
 

@@ -402,9 +402,8 @@ std::variant<ExportResult, Refusal> exportPackage(CSql &sql, const QString &comp
         return Refusal{kTitulo, kMsgSemConfiguracao};
     const QString date = today(sql, db);
     ExportResult result;
-    result.path = QFileInfo(target).isDir()
-                      ? QDir(target).filePath(packageName(QDate::fromString(date, Qt::ISODate)))
-                      : target;
+    result.date = QDate::fromString(date, Qt::ISODate);
+    result.path = QFileInfo(target).isDir() ? QDir(target).filePath(packageName(result.date)) : target;
     // Work folder of this run: every file of it goes when it ends.
     QTemporaryDir work(QDir::temp().filePath(QStringLiteral("ZvSync_XXXXXX")));
     if (!work.isValid())
@@ -473,6 +472,16 @@ std::variant<ExportResult, Refusal> exportPackage(CSql &sql, const QString &comp
     writeDate(db, "LastExportDate", date);
     guard.commit();
     return result;
+}
+
+Exchange::MailMessage mailMessage(const QStringList &to, const QString &package, const QDate &date)
+{
+    Exchange::MailMessage message;
+    message.to = to;
+    message.subject = kMailSubject;
+    message.body = QStringLiteral("Dados em ") + date.toString(QStringLiteral("dd-MM-yyyy"));
+    message.attachments = {package};
+    return message;
 }
 
 std::variant<ImportResult, Refusal> importPackage(CSql &sql, const QString &companyDb, const QString &path,

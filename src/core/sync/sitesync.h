@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/refusal.h"
+#include "exchange/mailsender.h"
 
 #include <QDate>
 #include <QList>
@@ -70,6 +71,7 @@ struct TableCount
 struct ExportResult
 {
     QString path;
+    QDate date; // the server's date of the export
     QList<TableCount> tables;
 };
 // Saves the company's tables to a package at `target` (a file, or a folder that receives
@@ -77,6 +79,10 @@ struct ExportResult
 // others whole. Records Sincroniza.LastExportDate. Throws DbError on database failures.
 std::variant<ExportResult, Refusal> exportPackage(CSql &sql, const QString &companyDb, const QDate &from,
                                                   const QString &target, const ProgressFn &progress = {});
+
+// The message that carries a package to its addresses: the package attached, the export's
+// date in the body.
+Exchange::MailMessage mailMessage(const QStringList &to, const QString &package, const QDate &date);
 
 struct TableResult
 {

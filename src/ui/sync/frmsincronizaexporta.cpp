@@ -6,6 +6,7 @@
 #include "ui/common/menuregistry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/rights.h"
+#include "ui/mail/frmsendmail.h"
 #include "ui/common/servererror.h"
 #include "ui/settings/settingsscreens.h"
 #include "ui/widgets/dateedit.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace Zv {
@@ -85,9 +87,12 @@ QString FrmSincronizaExporta::exportar(const QString &ficheiro)
         };
         if (Sync::readSettings(SettingsScreens::companyDb()).nif.isEmpty())
             return recusa({Sync::kTitulo, Sync::kMsgSemConfiguracao});
-        if (m_email->isChecked())
-            return recusa(Refusal::critical(QStringLiteral("O envio por email ainda não está disponível.")));
-        QString destino = ficheiro;
+        // A mailed package is made in a temporary folder and goes with it.
+        QTemporaryDir pasta;
+        const QStringList enderecos = Exchange::splitAddresses(m_destino->text());
+        if (m_email->isChecked() && enderecos.isEmpty())
+            return recusa({windowTitle(), QStringLiteral("Indique os endereços de email!")});
+        QString destino = m_email->isChecked() ? pasta.path() : ficheiro;
         if (destino.isEmpty()) {
             const QString nome = Sync::packageName(state.sql->now(SettingsScreens::companyDb()).date());
             destino = QFileDialog::getSaveFileName(this, QStringLiteral("Indique a Localização do Ficheiro a Exportar:"),
@@ -101,6 +106,12 @@ QString FrmSincronizaExporta::exportar(const QString &ficheiro)
         QApplication::restoreOverrideCursor();
         if (const auto *r = std::get_if<Refusal>(&outcome))
             return recusa(*r);
+        const Sync::ExportResult &exportado = std::get<Sync::ExportResult>(outcome);
+        if (m_email->isChecked()
+            && !Ui::FrmSendMail::send(this, Sync::mailMessage(enderecos, exportado.path, exportado.date))) {
+            resultado = QStringLiteral("Email");
+            return;
+        }
         Ui::tell(this, MessageKind::Information, windowTitle(), Sync::kMsgExportacaoConcluida);
     });
     if (QApplication::overrideCursor())

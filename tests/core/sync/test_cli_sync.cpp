@@ -1,8 +1,10 @@
 // zelvoranta-cli sync config|export|import, run as a child process.
 #include "support/clirun.h"
 #include "support/companytest.h"
+#include "support/loopbackservers.h"
 
 #include "db/sql.h"
+#include "exchange/transfersettings.h"
 #include "sync/sitesync.h"
 
 #include <QFileInfo>
@@ -78,6 +80,34 @@ TEST_P(CliSync, ConfigExportAndImportWithTheirRefusals)
     run = cli({"sync", "import", dir.filePath(QStringLiteral("missing.zip"))});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("Ficheiro não encontrado."))) << run.err.toStdString();
+}
+
+TEST_P(CliSync, ExportMailedToTheAddresses)
+{
+    ASSERT_FALSE(Sync::saveSettings(db(), {true, QStringLiteral("501234567")}));
+    const auto server = ZvTest::LoopbackServer::smtp();
+    ASSERT_NE(server->port(), 0) << server->error().toStdString();
+    Exchange::MailServerSettings settings;
+    settings.server = server->address();
+    settings.from = QStringLiteral("sede@empresa.pt");
+    Exchange::saveCompanyMailSettings(db(), settings);
+
+    const CliRun run = cli({"sync", "export", "--mail", "filial@empresa.pt,contabilidade@empresa.pt"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QList<QJsonObject> mail = server->messages(1);
+    ASSERT_EQ(mail.size(), 1);
+    EXPECT_EQ(mail[0][QStringLiteral("subject")].toString(), Sync::kMailSubject);
+    EXPECT_EQ(mail[0][QStringLiteral("rcpt_tos")].toArray().size(), 2);
+    EXPECT_TRUE(mail[0][QStringLiteral("body")].toString().startsWith(QStringLiteral("Dados em ")));
+    const QJsonArray attachments = mail[0][QStringLiteral("attachments")].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0][QStringLiteral("filename")].toString(), run.out.trimmed());
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("ZelvorantaSync")));
+
+    // A recipient the server refuses: the sender's words, exit 1.
+    const CliRun refused = cli({"sync", "export", "--mail", "recusado@empresa.pt"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_FALSE(refused.err.isEmpty());
 }
 
 ZV_DB_TEST_SUITE(CliSync);

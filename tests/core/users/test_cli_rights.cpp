@@ -39,7 +39,7 @@ protected:
             {"frmHistMensagens", {"cmdAdicionar", "cmdReset", "cmdEliminar"}},
             {"frmHistMovimentos", {"cmdObservacoes", "cmdLimpaEliminados"}},
             {"frmConfProcessa", {"cmdGravar", "cmdTestarMail"}},
-            {"frmFtpClient", {"cmdReceber"}}},
+            {"frmFtpClient", {"cmdReceber"}},
             {"frmConfigSync", {"cmdGravar"}},
             {"frmSincronizaExporta", {"cmdExportar"}},
             {"frmSincronizaImporta", {"cmdImportar"}}};
