@@ -33,26 +33,10 @@ struct Company
 
     explicit Company(Engine engine)
     {
+        error = ZvBench::openCompany(engine, QStringLiteral("bh"), dir);
+        if (!error.isEmpty())
+            return;
         MainMod &state = mainMod();
-        state.message = [](MessageKind, const QString &, const QString &) {};
-        if (engine == Engine::Sqlite) {
-            dir = std::make_unique<QTemporaryDir>();
-            state.connect(QStringLiteral("sqlite:") + dir->filePath(QStringLiteral("data")), {}, {}, true);
-        } else {
-            QString base = qEnvironmentVariable("ZV_BENCH_PG");
-            if (!base.isEmpty())
-                qputenv("ZV_TEST_PG", base.toUtf8());
-            const std::optional<ZvBench::PgServer> pg = ZvBench::postgresServer(QStringLiteral("bh"));
-            if (!pg) {
-                error = QStringLiteral("no PostgreSQL (ZV_BENCH_PG / ZV_TEST_PG)");
-                return;
-            }
-            state.connect(pg->url, pg->admin.login, pg->admin.password, false);
-        }
-        state.sql->engine().authenticate(state.sql->credentials());
-        state.companyCode = QStringLiteral("1");
-        state.companyDbName = QStringLiteral("Zelvoranta1");
-        Databases::createCompanyDatabase(*state.sql, state.companyDbName);
         db = state.sql->database(state.companyDbName);
         fill();
     }

@@ -3,6 +3,7 @@
 // What the benchmark programs share: filling tables fast and finding the PostgreSQL server.
 
 #include "db/csql.h"
+#include "db/databases.h"
 #include "db/databasenames.h"
 #include "db/dbengine.h"
 #include "db/sql.h"
@@ -59,6 +60,32 @@ inline std::optional<PgServer> postgresServer(const QString &prefix)
     server.setUserInfo(QString());
     server.setQuery(QStringLiteral("dbprefix=%1%2_").arg(prefix).arg(QCoreApplication::applicationPid()));
     return PgServer{server.toString(), {url.userName(), url.password(), false}};
+}
+
+// Makes a server of one engine the application's with company "1" created and open: an embedded
+// data directory of its own (kept in dir), or the PostgreSQL server of ZV_BENCH_PG / ZV_TEST_PG
+// with a database prefix of this run. Empty, or why there is no server.
+inline QString openCompany(Zv::Engine engine, const QString &prefix, std::unique_ptr<QTemporaryDir> &dir)
+{
+    Zv::MainMod &state = Zv::mainMod();
+    state.message = [](Zv::MessageKind, const QString &, const QString &) {};
+    if (engine == Zv::Engine::Sqlite) {
+        dir = std::make_unique<QTemporaryDir>();
+        state.connect(QStringLiteral("sqlite:") + dir->filePath(QStringLiteral("data")), {}, {}, true);
+    } else {
+        const QString base = qEnvironmentVariable("ZV_BENCH_PG");
+        if (!base.isEmpty())
+            qputenv("ZV_TEST_PG", base.toUtf8());
+        const std::optional<PgServer> pg = postgresServer(prefix);
+        if (!pg)
+            return QStringLiteral("no PostgreSQL (ZV_BENCH_PG / ZV_TEST_PG)");
+        state.connect(pg->url, pg->admin.login, pg->admin.password, false);
+    }
+    state.sql->engine().authenticate(state.sql->credentials());
+    state.companyCode = QStringLiteral("1");
+    state.companyDbName = QStringLiteral("Zelvoranta1");
+    Zv::Databases::createCompanyDatabase(*state.sql, state.companyDbName);
+    return {};
 }
 
 // Ends the run's server of the application state: its connections closed and, on PostgreSQL

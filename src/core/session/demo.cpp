@@ -9,6 +9,7 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "payroll/exportlayout.h"
 #include "schedules/holidays.h"
 #include "schedules/shifttemplate.h"
 #include "session/mainmod.h"
@@ -335,6 +336,54 @@ void insertReferenceTables(const QSqlDatabase &db, const QString &login, const Q
 }
 
 // Employee import layouts: delimited text "01", fixed-width text "02" and workbook "03".
+// Text export layouts: the month's punches as entry/exit pairs in a ";" file, and the month's
+// movements in fixed-width records.
+void insertExportLayouts(const QSqlDatabase &db, const QString &login)
+{
+    using Payroll::LayoutField;
+    const auto f = [](const char *table, const char *column, int width, const char *type, const char *text = "") {
+        return LayoutField{QString::fromLatin1(table), QString::fromLatin1(column), width, QString::fromUtf8(text),
+                           QString::fromLatin1(type)};
+    };
+    Payroll::ExportLayout punches;
+    punches.codigo = QStringLiteral("01");
+    punches.descricao = QStringLiteral("Marcações do mês (entrada/saída)");
+    punches.tipoExport = int(Payroll::ExportSource::Punches);
+    punches.horarioRegAgrup = 1;
+    punches.tipoFicheiro = int(Payroll::FileKind::Delimited);
+    punches.fieldSep = 100;
+    punches.fieldSepOutro = QStringLiteral(";");
+    punches.recSep = 2;
+    punches.dataFormato = QStringLiteral("DD-MM-AAAA");
+    punches.dataSeparador = QStringLiteral("/");
+    punches.horaFormato = QStringLiteral("HH:mm");
+    punches.horaSeparador = QStringLiteral(":");
+    punches.campos = {f("Empregados", "Codigo", 5, "T"), f("Empregados", "CodigoExport", 10, "T"),
+                      f("Empregados", "Nome", 40, "T"), f("Estabelecimentos", "EstabelecimentoCodExport", 4, "T"),
+                      f("MovHorario", "Data", 10, "D"), f("MovHorario", "horaentrada", 5, "H"),
+                      f("MovHorario", "horasaida", 5, "H"), f("MovHorario", "DescPeriodo", 30, "T")};
+    Payroll::ExportLayout movements;
+    movements.codigo = QStringLiteral("02");
+    movements.descricao = QStringLiteral("Movimentos do mês (largura fixa)");
+    movements.tipoExport = int(Payroll::ExportSource::Movements);
+    movements.tipoFicheiro = int(Payroll::FileKind::Fixed);
+    movements.charVazio = QStringLiteral(" ");
+    movements.recSep = 2;
+    movements.dataFormato = QStringLiteral("AAAAMMDD");
+    movements.horaFormato = QStringLiteral("HHmm");
+    movements.valDecSep = QStringLiteral(",");
+    movements.campos = {f("Empregados", "CodigoExport", 10, "T"), f("MovIntegra", "TipoRegisto", 1, "T"),
+                        f("Faltas", "FaltaCodExport", 4, "T"), f("MovIntegra", "DataIni", 8, "D"),
+                        f("MovIntegra", "DataFim", 8, "D"), f("MovIntegra", "HoraIni", 4, "H"),
+                        f("MovIntegra", "HoraFim", 4, "H"), f("Empregados", "NumHorasTrabDia", 6, "V")};
+    movements.header = QStringLiteral("ZELVORANTA MOVIMENTOS");
+    for (const Payroll::ExportLayout &layout : {punches, movements}) {
+        const QVariantMap values = layout.toValues();
+        Inserter insert(db, QStringLiteral("ConfiguraExportTXT"), values.keys() + QStringList{QStringLiteral("Utilizador")});
+        insert.add(values.values() + QVariantList{login});
+    }
+}
+
 void insertImportLayouts(const QSqlDatabase &db, const QString &login, const QString &now)
 {
     auto fields = [](const QList<std::tuple<const char *, int, int>> &active) {
@@ -1028,6 +1077,7 @@ void fill(CSql &sql, const QString &database, const Options &options, const QStr
         insertReferenceTables(db, login, now, result.from.year(), today.year(), random);
         insertScheduleTypes(db, types, login, now, random);
         insertImportLayouts(db, login, now);
+        insertExportLayouts(db, login);
         insertShiftTemplates(db, login, now, options.seed);
         employees = insertEmployees(db, options, result.from, result.to, login, now, random);
         Inserter(db, QStringLiteral("Configura"),

@@ -31,6 +31,31 @@ QString fromWindows1252(const QByteArray &bytes)
     return text;
 }
 
+} // namespace
+
+QByteArray toWindows1252(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        char b = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            b = char(c);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kWindows1252High[i] == c) {
+                    b = char(0x80 + i);
+                    break;
+                }
+        }
+        *out++ = b;
+    }
+    return bytes;
+}
+
+namespace {
+
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 
 QString separatorText(const QString &chosen, const QString &other)

@@ -68,6 +68,8 @@ std::unique_ptr<RecordReader> openRecordReader(const QString &path, const Import
 // Text as the encoding reads it. Automatic: a byte-order mark or valid UTF-8 is UTF-8,
 // anything else Windows-1252. *used tells which one was read.
 QString decodeText(const QByteArray &bytes, TextEncoding encoding, TextEncoding *used = nullptr);
+// Text in Windows-1252, one byte a character; a character the code page lacks becomes "?".
+QByteArray toWindows1252(QStringView text);
 // A delimited record cut into fields: a separator inside delimiters belongs to the field, a
 // doubled delimiter inside them is one delimiter.
 QStringList splitDelimited(QStringView record, const QString &separator, const QString &delimiter);

@@ -214,6 +214,15 @@ QList<TableDef> build()
                 makeField("LinhaInicial", "Linha Inicial", FieldKind::Integer)};
     all << d;
 
+    // Text export layouts, kept from the export menu; their editor is a screen of the payroll.
+    d = base("ConfiguraExportTXT", "Configuração de Exportação de Texto", "", 2);
+    d.listForm = QStringLiteral("frmConfiguraExportTXT");
+    d.recordForm = QStringLiteral("frmConfiguraExportTXTIns");
+    d.menuName = QStringLiteral("mnuConfiguraExportTXT");
+    d.printMenu.clear();
+    d.fields.clear();
+    all << d;
+
     // Shift templates: periods and working days are edited by their own record screen.
     d = base("TemplatesTurnos", "Regras de Turnos", "TemplatesTurnos", 4);
     d.fields.clear();
