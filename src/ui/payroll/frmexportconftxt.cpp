@@ -6,6 +6,7 @@
 #include "ui/common/prompts.h"
 #include "ui/common/rights.h"
 #include "ui/common/servererror.h"
+#include "ui/mail/frmsendmail.h"
 #include "ui/reports/employeefilterbox.h"
 #include "ui/reports/listingscreen.h"
 #include "ui/tables/cpesqtabelas.h"
@@ -93,6 +94,13 @@ FrmExportConfTXT::FrmExportConfTXT(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Exportação de Texto"));
     askSaveFile = [this](const QString &caption, const QString &filter, const QString &proposed) {
         return dialogFile(this, caption, filter, proposed);
+    };
+    sendMail = [this](const QStringList &to, const QString &subject, const QString &file) {
+        Exchange::MailMessage message;
+        message.to = to;
+        message.subject = subject;
+        message.attachments = {file};
+        return FrmSendMail::send(this, message);
     };
     auto *root = new QVBoxLayout(this);
 
@@ -214,13 +222,8 @@ QString FrmExportConfTXT::exportar()
         const Payroll::ExportOutcome outcome = Payroll::exportText(db, request, path, progress.callback());
         if (byMail && !outcome.refusal && !outcome.cancelled) {
             const QString subject = QStringLiteral("Exportação Korvo Ponto de %1 de %2").arg(request.month).arg(request.year);
-            const QString failure = sendMail ? sendMail(to, subject, path)
-                                             : QStringLiteral("Não foi possível enviar a mensagem!");
-            if (!failure.isEmpty()) {
-                tell(this, MessageKind::Critical, QStringLiteral("Atenção:"), failure);
-                shown = failure;
+            if (!sendMail(to, subject, path))
                 return;
-            }
         }
         shown = tellOutcome(this, outcome);
     });

@@ -32,8 +32,9 @@ public:
 
     // Where the file goes on disk: the file dialog, proposing a name. Tests replace it.
     std::function<QString(const QString &caption, const QString &filter, const QString &proposed)> askSaveFile;
-    // Sends the written file by e-mail; the failure's words, empty when sent. Tests replace it.
-    std::function<QString(const QStringList &to, const QString &subject, const QString &file)> sendMail;
+    // Sends the written file by e-mail (the sending window tells a failure); true when it went.
+    // Tests replace it.
+    std::function<bool(const QStringList &to, const QString &subject, const QString &file)> sendMail;
 
 private:
     CodeEdit *m_layout;

@@ -182,7 +182,7 @@ TEST_P(TextExportScreens, ExportRunAndFixedExport)
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         sentBytes = f.readAll();
-        return QString();
+        return true;
     };
     EXPECT_EQ(run.exportar(), "Exportação Terminada!");
     EXPECT_EQ(subject, "Exportação Korvo Ponto de 3 de 2026");
@@ -190,6 +190,9 @@ TEST_P(TextExportScreens, ExportRunAndFixedExport)
     EXPECT_FALSE(sentFile.startsWith(dir.path()));
     EXPECT_EQ(sentBytes, "\r\n00001|08:00|\r\n00001|12:00|\r\n\r\n");
     EXPECT_FALSE(QFile::exists(sentFile));
+    // A sending that failed (its window told why) does not end as done.
+    run.sendMail = [](const QStringList &, const QString &, const QString &) { return false; };
+    EXPECT_EQ(run.exportar(), "");
     EXPECT_EQ(AppSettings::value("frmExportConfTXT", "Email"), "True");
     EXPECT_EQ(AppSettings::value("frmExportConfTXT", "EmailDestino"), "rh@exemplo.pt");
     FrmExportConfTXT again;
