@@ -136,7 +136,7 @@ const MenuDef kMenus[] = {
       {"mnuConfiguraNBioInterop", "&Leitor de Impressões Digitais"}}},
     {"&Utilitários",
      {{"mnuConfigura", "&Configurações da Empresa"},
-      {"mnuConfProcessa", "&Entidade Responsável pelo Processamento"},
+      {"mnuConfProcessa", "E&ntidade Responsável pelo Processamento"},
       {"mnuConfiguraPosto", "Configuração do &Posto"},
       {"mnuConfiguraAtribuiUtilPcs", "&Atribuir Utilizadores a Postos"},
       {nullptr, nullptr},

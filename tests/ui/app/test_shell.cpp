@@ -209,9 +209,9 @@ TEST_P(Shell, LoginCompanyListMainWindowAndBack)
     EXPECT_EQ(companies->list()->topLevelItem(0)->text(1), QStringLiteral("Alfa Têxteis, Lda"));
     EXPECT_EQ(companies->list()->topLevelItem(1)->text(4), QStringLiteral("1"));
     EXPECT_EQ(state.companiesList, QStringLiteral("1:1 - Alfa Têxteis, Lda;7:7 - Beta;"));
-    // The administrator may switch a company to queries only; the others wait for their screens.
+    // The administrator may switch a company to queries only and transfer it.
     EXPECT_TRUE(companies->adminAction(QStringLiteral("mnubloq"))->isEnabled());
-    EXPECT_FALSE(companies->adminAction(QStringLiteral("mnutransfemp"))->isEnabled());
+    EXPECT_TRUE(companies->adminAction(QStringLiteral("mnutransfemp"))->isEnabled());
     for (const QString &name : FrmSelEmpresas::adminActionNames())
         EXPECT_TRUE(companies->adminAction(name)) << name.toStdString();
     ZvTest::saveScreenshot(companies, QStringLiteral("03-companies"));
