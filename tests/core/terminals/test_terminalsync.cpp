@@ -249,7 +249,8 @@ TEST_P(TerminalSync, ConcurrentOrKilledRunsTakeEveryEventOnce)
     simOk({"events", "am", "--node", "1", "--count", "900", "--start", "2026-03-02 00:00:00", "--step-seconds", "90"});
     simOk({"events", "tq", "--app", "7", "--node", "5", "--count", "600", "--start", "2026-03-02 00:00:30",
            "--step-seconds", "120"});
-    // A run killed half-way, then two at once.
+    // A run killed half-way, then two more: at once on PostgreSQL; one after the other on SQLite, whose
+    // access-manager database takes one writer at a time (its second connection is refused, not queued).
     QProcess killed;
     ASSERT_TRUE(ZvTest::startCli(killed, serverText(), !isPostgres(), admin().login, admin().password, syncArgs(), env()));
     ASSERT_TRUE(killed.waitForStarted());
@@ -258,8 +259,11 @@ TEST_P(TerminalSync, ConcurrentOrKilledRunsTakeEveryEventOnce)
     killed.waitForFinished();
     QProcess a, b;
     ASSERT_TRUE(ZvTest::startCli(a, serverText(), !isPostgres(), admin().login, admin().password, syncArgs(), env()));
+    if (!isPostgres())
+        ASSERT_TRUE(a.waitForFinished(240000));
     ASSERT_TRUE(ZvTest::startCli(b, serverText(), !isPostgres(), admin().login, admin().password, syncArgs(), env()));
-    ASSERT_TRUE(a.waitForFinished(240000));
+    if (isPostgres())
+        ASSERT_TRUE(a.waitForFinished(240000));
     ASSERT_TRUE(b.waitForFinished(240000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
