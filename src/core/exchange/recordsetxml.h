@@ -32,7 +32,7 @@ struct RecordSetColumn
 
 // In memory, a value of each column is held as: Varchar/Text QString; SmallInt/Int int;
 // Numeric qlonglong; Money QString (shortest decimal text, "12.5"); DateTime QDateTime (UTC
-// spec, wall-clock); Image QByteArray; NULL an invalid QVariant.
+// time, wall-clock); Image QByteArray; NULL an invalid QVariant.
 //
 // The value as a statement binds it: a date-time becomes "yyyy-mm-dd hh:mm:ss", the rest as is.
 QVariant bindable(const RecordSetColumn &column, const QVariant &value);
