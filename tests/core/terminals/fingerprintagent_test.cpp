@@ -66,11 +66,8 @@ protected:
     {
         EXPECT_FALSE(a.start());
         reader.send(QStringLiteral("SET_ENROLL_STAGES 1"));
-        for (const QString &scan : scans) {
-            if (&scan == &scans.last())
-                reader.send(QStringLiteral("PAUSE")); // the confirmation after the enrolment
-            reader.send(QStringLiteral("SCAN ") + scan);
-        }
+        for (const QString &scan : scans) // the enrolment's scans, then the confirmation
+            EXPECT_TRUE(reader.send(QStringLiteral("SCAN ") + scan));
         FingerprintResult result = a.enrol(code, employeeFingerprint(db(), code), {}, 20);
         if (result.ok())
             storeEmployeeFingerprint(db(), code, result.capture);

@@ -43,7 +43,7 @@ protected:
                       reader.environment()))
             return result;
         for (const QString &command : readerCommands)
-            reader.send(command);
+            EXPECT_TRUE(reader.send(command)) << command.toStdString();
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
@@ -63,8 +63,7 @@ protected:
 TEST_P(FingerprintCliTest, EnrolDuplicateIdentifyVerifyClearAndReset)
 {
     VirtualReader reader;
-    const QStringList twoScans{QStringLiteral("SET_ENROLL_STAGES 1"), QStringLiteral("SCAN a"), QStringLiteral("PAUSE"),
-                               QStringLiteral("SCAN a")};
+    const QStringList twoScans{QStringLiteral("SET_ENROLL_STAGES 1"), QStringLiteral("SCAN a"), QStringLiteral("SCAN a")};
     CliRun r = run(reader, {"fingerprint", "enrol", "--employee", "1", "--fingers", "1", "--timeout", "20"}, twoScans);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("{\"Codigo\":\"00001\",\"TemplateCount\":1}\n"));

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -58,31 +60,46 @@ public:
         return true;
     }
 
-    // "PAUSE": no command, a pause that lets the reader finish the scan before (an enrolment
-    // completing) before the next one arrives.
-    bool send(const QString &command) const
+    // Sends one command and waits until the reader has taken it: it reads one command per
+    // connection and then closes it, and a connection arriving before that replaces the
+    // waiting one, so the next command may only go once this one is read.
+    bool send(const QString &command, int ms = 15000) const
     {
-        if (command == QLatin1String("PAUSE")) {
-            QThread::msleep(700);
-            return true;
-        }
-        if (!waitReady())
+        QElapsedTimer clock;
+        clock.start();
+        if (!waitReady(ms))
             return false;
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         const QByteArray path = m_path.toUtf8();
         std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-        bool sent = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
         const QByteArray bytes = command.toUtf8();
-        sent = sent && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-        if (fd >= 0)
-            ::close(fd);
-        if (!sent)
-            return false;
-        // The reader takes the next connection once it has read this one.
-        QThread::msleep(120);
-        return true;
+        bool taken = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+                     && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        while (taken) {
+            const qint64 left = ms - clock.elapsed();
+            if (left <= 0) {
+                taken = false;
+                break;
+            }
+            pollfd wait = {fd, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0) {
+                taken = false;
+                break;
+            }
+            char answer[256];
+            const ssize_t got = ::read(fd, answer, sizeof(answer));
+            if (got <= 0)
+                break; // closed by the reader: the command is queued
+        }
+        ::close(fd);
+        return taken;
     }
 
 private:
