@@ -99,6 +99,12 @@ QDate parseDate(const QString &text)
 
 } // namespace
 
+QSqlDatabase companyDatabase()
+{
+    MainMod &state = mainMod();
+    return state.sql->database(state.companyDbName);
+}
+
 int usage(const QString &command, QTextStream &err)
 {
     const auto it = commands().find(command);

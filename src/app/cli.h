@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -73,6 +74,8 @@ int usage(const QString &command, QTextStream &err);
 // The login running the command as the server knows it, with its server-administrator flag,
 // in the application state (loginName, sysAdmin): read once, on first use.
 void identifyLogin();
+// The open company's database connection (after checkRights has opened the company).
+QSqlDatabase companyDatabase();
 // Whether the command may run for this login: the company it works on exists and the login may
 // enter it, and the login has the right of the screen or button that does the same thing.
 // Done, or Refused with the screens' message on err.

@@ -17,12 +17,6 @@ namespace {
 
 using namespace Zv::Exchange;
 
-QSqlDatabase companyDb()
-{
-    MainMod &state = mainMod();
-    return state.sql->database(state.companyDbName);
-}
-
 int failed(QTextStream &err, const FtpResult &result)
 {
     err << result.message << "\n";
@@ -49,7 +43,7 @@ int config(const Invocation &invocation, QTextStream &, QTextStream &err)
     if (invocation.has(QStringLiteral("user-settings")))
         saveUserFtpSettings(settings);
     else
-        saveCompanyFtpSettings(companyDb(), settings);
+        saveCompanyFtpSettings(companyDatabase(), settings);
     return Done;
 }
 
@@ -57,7 +51,7 @@ int list(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     if (!invocation.words.isEmpty())
         return usage(QStringLiteral("ftp list"), err);
-    const FtpResult result = FtpClient::forCompany(companyDb()).list();
+    const FtpResult result = FtpClient::forCompany(companyDatabase()).list();
     if (!result.ok)
         return failed(err, result);
     for (const QString &name : result.names)
@@ -80,7 +74,7 @@ int get(const Invocation &invocation, QTextStream &out, QTextStream &err)
         err << "Pasta inexistente: " << folder << "\n";
         return Usage;
     }
-    const FtpResult result = FtpClient::forCompany(companyDb()).download(name, folder);
+    const FtpResult result = FtpClient::forCompany(companyDatabase()).download(name, folder);
     if (!result.ok)
         return failed(err, result);
     out << QDir::toNativeSeparators(result.file) << "\n";

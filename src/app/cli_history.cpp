@@ -21,12 +21,6 @@ using namespace Zv::Processing;
 const QString kEcra = QStringLiteral("Histórico de Marcações");
 const QString kEcraMensagens = QStringLiteral("Histórico de Mensagens");
 
-QSqlDatabase companyDb()
-{
-    MainMod &state = mainMod();
-    return state.sql->database(state.companyDbName);
-}
-
 int refuse(QTextStream &err, const Refusal &refusal)
 {
     err << refusal.text << "\n";
@@ -47,7 +41,7 @@ int list(const Invocation &inv, QTextStream &out, QTextStream &err)
     FiltroMensagens filtro;
     filtro.texto = inv.option(QStringLiteral("text"));
     filtro.de = inv.option(QStringLiteral("from"));
-    const QSqlDatabase db = companyDb();
+    const QSqlDatabase db = companyDatabase();
     for (const QVariantMap &m : listaMensagens(db, filtro))
         printRow(out, db, m.value(QStringLiteral("NumRegisto")).toLongLong());
     return Done;
@@ -99,7 +93,7 @@ int add(const Invocation &inv, QTextStream &out, QTextStream &err)
     valores[QStringLiteral("Vezes")] = vezes;
     valores[QStringLiteral("PodeInibir")] = inv.has(QStringLiteral("inhibitable")) ? 1 : 0;
     valores[QStringLiteral("Activa")] = inv.has(QStringLiteral("inactive")) ? 0 : 1;
-    const QSqlDatabase db = companyDb();
+    const QSqlDatabase db = companyDatabase();
     const GravacaoMensagem g = gravaMensagem(db, Tables::Mode::New, 0, valores, kEcraMensagens);
     if (g.recusa)
         return refuse(err, *g.recusa);
@@ -115,7 +109,7 @@ int withMessage(const QString &command, const Invocation &inv, QTextStream &err,
     const qint64 numero = inv.words.value(0).toLongLong(&ok);
     if (inv.words.size() != 1 || !ok)
         return usage(command, err);
-    const std::optional<qint64> numRegisto = mensagemPorNumero(companyDb(), numero);
+    const std::optional<qint64> numRegisto = mensagemPorNumero(companyDatabase(), numero);
     if (!numRegisto)
         return refuse(err, {QString(), QStringLiteral("Mensagem Inexistente!")});
     return work(*numRegisto);
@@ -124,7 +118,7 @@ int withMessage(const QString &command, const Invocation &inv, QTextStream &err,
 int reset(const Invocation &inv, QTextStream &, QTextStream &err)
 {
     return withMessage(QStringLiteral("messages reset"), inv, err, [&](qint64 numRegisto) {
-        if (const std::optional<Refusal> r = reiniciaMensagem(companyDb(), numRegisto, kEcraMensagens))
+        if (const std::optional<Refusal> r = reiniciaMensagem(companyDatabase(), numRegisto, kEcraMensagens))
             return refuse(err, *r);
         return int(Done);
     });
@@ -213,7 +207,7 @@ int history(const Invocation &inv, QTextStream &out, QTextStream &err)
     f.seccao = inv.option(QStringLiteral("section"));
     if (inv.has(QStringLiteral("employee")))
         f.empregado = Clock::padEmployeeCode(inv.option(QStringLiteral("employee")));
-    for (const LinhaHistorico &l : historico(companyDb(), f))
+    for (const LinhaHistorico &l : historico(companyDatabase(), f))
         out << QJsonDocument(json(l)).toJson(QJsonDocument::Compact) << "\n";
     return Done;
 }
@@ -224,7 +218,7 @@ int remark(const Invocation &inv, QTextStream &out, QTextStream &err)
     const qint64 punch = inv.option(QStringLiteral("punch")).toLongLong(&ok);
     if (!inv.words.isEmpty() || !ok || !inv.has(QStringLiteral("text")))
         return usage(QStringLiteral("history remark"), err);
-    const QSqlDatabase db = companyDb();
+    const QSqlDatabase db = companyDatabase();
     if (const std::optional<Refusal> r = anotaMarcacao(db, punch, inv.option(QStringLiteral("text"))))
         return refuse(err, *r);
     out << QJsonDocument(Clock::movHorarioRow(db, punch)).toJson(QJsonDocument::Compact) << "\n";
@@ -240,7 +234,7 @@ int clean(const Invocation &inv, QTextStream &out, QTextStream &err)
     QDate from, to;
     if (const int r = range(command, inv, err, &from, &to); r != Done)
         return r;
-    const LimpezaEliminados l = limpaEliminados(companyDb(), from, to, kEcra);
+    const LimpezaEliminados l = limpaEliminados(companyDatabase(), from, to, kEcra);
     out << QJsonDocument(QJsonObject{{"limpos", l.limpos}}).toJson(QJsonDocument::Compact) << "\n";
     return Done;
 }

@@ -15,12 +15,6 @@ namespace {
 
 using namespace Zv::Exchange;
 
-QSqlDatabase companyDb()
-{
-    MainMod &state = mainMod();
-    return state.sql->database(state.companyDbName);
-}
-
 int wrongValue(QTextStream &err, const QString &text)
 {
     err << text << "\n";
@@ -47,7 +41,7 @@ int config(const Invocation &invocation, QTextStream &, QTextStream &err)
     if (invocation.has(QStringLiteral("user-settings")))
         saveUserMailSettings(settings);
     else
-        saveCompanyMailSettings(companyDb(), settings);
+        saveCompanyMailSettings(companyDatabase(), settings);
     return Done;
 }
 
@@ -63,7 +57,7 @@ int test(const Invocation &invocation, QTextStream &out, QTextStream &err)
     message.body = QStringLiteral("Mensagem de teste enviada pelo Zelvoranta.");
     for (const QString &file : invocation.values(QStringLiteral("attach")))
         message.attachments << QFileInfo(file).absoluteFilePath();
-    const MailResult result = MailSender::forCompany(companyDb()).send(message);
+    const MailResult result = MailSender::forCompany(companyDatabase()).send(message);
     if (!result.sent) {
         err << result.message << "\n";
         if (!result.detail.isEmpty())
