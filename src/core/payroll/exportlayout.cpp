@@ -218,7 +218,7 @@ std::optional<Refusal> saveLayout(const QSqlDatabase &db, ExportLayout &layout, 
                                                                  : it.value());
         }
         columns << QStringLiteral("Utilizador");
-        values << identity().login;
+        values << identity().actingLogin();
         if (isNew) {
             Sql::Statement insert = Sql::insertSql(QStringLiteral("ConfiguraExportTXT"), columns, values);
             insert.sql += QStringLiteral(" RETURNING NumRegisto");

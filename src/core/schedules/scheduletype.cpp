@@ -213,7 +213,7 @@ Tables::SaveResult saveScheduleType(const QSqlDatabase &db, const ScheduleType &
         for (const QString &column : settingColumns())
             common << type.settings.value(column, defaultSettings().value(column));
         // The rows of one type share one identifier for the synchronisation between sites.
-        common << Tables::stampNow(db) << identity().login << EDiv::GetGUID();
+        common << Tables::stampNow(db) << identity().actingLogin() << EDiv::GetGUID();
 
         const QString insert = Sql::insertSql(kTable, columns, QVariantList(columns.size())).sql;
         // Every row through one prepared statement.

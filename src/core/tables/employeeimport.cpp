@@ -409,7 +409,7 @@ ImportOutcome importEmployees(const QSqlDatabase &db, ImportPreview &preview, bo
             QVariantMap base = newEmployeeDefaults(db);
             base.insert(QStringLiteral("Pin"), encipher(QString()));
             base.insert(QStringLiteral("DataSys"), stampNow(db));
-            base.insert(QStringLiteral("Utilizador"), bindText(identity().login));
+            base.insert(QStringLiteral("Utilizador"), bindText(identity().actingLogin()));
             QStringList columns;
             for (const Catalog::Column &column : table.columns) {
                 if (column.type == Catalog::ColType::Image)

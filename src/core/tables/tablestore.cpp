@@ -228,7 +228,7 @@ SaveResult save(const QSqlDatabase &db, const TableDef &def, const SaveRequest &
                 values << it.value();
         }
         columns << QStringLiteral("DataSys") << QStringLiteral("Utilizador");
-        values << stampNow(db) << identity().login;
+        values << stampNow(db) << identity().actingLogin();
         if (request.mode == Mode::New) {
             if (table.hasColumn(QStringLiteral("GUID"))) {
                 columns << QStringLiteral("GUID");

@@ -1,6 +1,7 @@
 #include "support/companytest.h"
 
 #include "session/mainmod.h"
+#include "db/dbengine.h"
 #include "db/sql.h"
 #include "tables/lookups.h"
 #include "tables/tablestore.h"
@@ -60,6 +61,11 @@ TEST_P(TableStore, CreateChangeAndConcurrentDeletion)
     change.values = {{"Codigo", QStringLiteral("AB")}, {"Descricao", QStringLiteral("Consulta médica")}};
     EXPECT_FALSE(save(db(), def("Justifica"), change).refusal);
     EXPECT_EQ(column("SELECT Descricao FROM Justifica"), QStringList{"Consulta médica"});
+    // With integrated authentication no login is typed: the stamp names the system account.
+    const QString typed = std::exchange(mainMod().login, QString());
+    EXPECT_FALSE(save(db(), def("Justifica"), change).refusal);
+    mainMod().login = typed;
+    EXPECT_EQ(column("SELECT Utilizador FROM Justifica"), QStringList{DbEngine::osUserName()});
 
     // Another workstation deletes the row: opening and saving both notice it.
     auto other = otherWorkstation();
@@ -70,7 +76,8 @@ TEST_P(TableStore, CreateChangeAndConcurrentDeletion)
     EXPECT_EQ(*lost.refusal, kDeletedOnSave);
     EXPECT_EQ(count("Justifica"), 0);
 
-    EXPECT_EQ(logEntries(), (QStringList{"TB|N|AB - Consulta", "TB|A|AB - Consulta médica"}));
+    EXPECT_EQ(logEntries(), (QStringList{"TB|N|AB - Consulta", "TB|A|AB - Consulta médica",
+                                         "TB|A|AB - Consulta médica"}));
 }
 
 TEST_P(TableStore, CodesAreUniqueWithinTheirParents)
