@@ -404,6 +404,10 @@ void WMenu::placeSubWindow(QMdiSubWindow *window) const
 {
     // Inside the workspace, never above or left of it: a screen larger than the workspace
     // opens at its top left corner and the workspace scrolls to the rest.
+    // Screens opened while the main window is still being set up keep their own size: the
+    // workspace has no size of its own yet.
+    if (!m_workspace->isVisible())
+        return;
     const QSize area = m_workspace->viewport()->size();
     QRect frame = window->geometry();
     frame.setSize(frame.size().boundedTo(area).expandedTo(window->minimumSizeHint()));

@@ -199,9 +199,10 @@ void FrmRelogioPonto::buildUi()
     entry->addWidget(m_hint);
     m_entraSai = new QFrame(identify);
     m_entraSai->setObjectName(QStringLiteral("fraEntraSai"));
-    auto *directions = new QHBoxLayout(m_entraSai);
+    // One above the other: side by side, "Entrada" and "Saída" do not fit the code column at 1024 pixels.
+    auto *directions = new QVBoxLayout(m_entraSai);
     directions->setContentsMargins(0, 0, 0, 0);
-    directions->setSpacing(12);
+    directions->setSpacing(8);
     m_entrada = new QRadioButton(QStringLiteral("▶  Entrada"), m_entraSai);
     m_entrada->setObjectName(QStringLiteral("optEntrada"));
     m_saida = new QRadioButton(QStringLiteral("◀  Saída"), m_entraSai);
