@@ -34,6 +34,10 @@ int month(const Cli::Invocation &inv, QTextStream &out, QTextStream &err)
     if ((what != QLatin1String("close") && what != QLatin1String("reopen")) || inv.words.size() != 1
         || !okYear || !okMonth)
         return Cli::usage(QStringLiteral("month"), err);
+    if (const std::optional<Refusal> wrong = Processing::FechoMes::validaMes(QString::number(year), mes)) {
+        err << wrong->text << "\n";
+        return Cli::Usage;
+    }
     // The command's own login, authenticated for this run, is its confirmation.
     const QSqlDatabase db = state.sql->database(state.companyDbName);
     const Processing::FechoMes::Resultado r =

@@ -26,14 +26,6 @@ Refusal recusa(const QString &texto)
     return Refusal{QString(), texto};
 }
 
-std::optional<Refusal> validaMes(const QString &ano, int mes)
-{
-    const int a = ano.toInt();
-    if (a < 1990 || a > 2030 || mes < 1 || mes > 12)
-        return recusa(QStringLiteral("Mês inválido: %1-%2").arg(ano).arg(mes));
-    return std::nullopt;
-}
-
 std::optional<MonthLock::MesEncerrado> fechado(const QSqlDatabase &db, const QString &ano, int mes)
 {
     QSqlQuery q = Sql::exec(db,
@@ -76,6 +68,14 @@ void regista(const QString &accao, const MonthLock::MesEncerrado &m)
 }
 
 } // namespace
+
+std::optional<Refusal> validaMes(const QString &ano, int mes)
+{
+    const int a = ano.toInt();
+    if (a < 1990 || a > 2030 || mes < 1 || mes > 12)
+        return recusa(QStringLiteral("Mês inválido: %1-%2").arg(ano).arg(mes));
+    return std::nullopt;
+}
 
 std::vector<MonthLock::MesEncerrado> lista(const QSqlDatabase &db)
 {

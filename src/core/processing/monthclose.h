@@ -36,6 +36,8 @@ std::optional<Refusal> confirmaPassword(CSql &sql, const Credentials &login, con
 
 // Refused: a year or month out of range, a month already closed, or dates that overlap a
 // closed month (the closing rule changed since). Logged in the event log.
+// The months the screens offer (1990 to 2030); else "Mês inválido: …".
+std::optional<Refusal> validaMes(const QString &ano, int mes);
 Resultado encerra(const QSqlDatabase &db, const QString &ano, int mes, const QString &utilizador);
 // Refused: a month that is not closed. Logged in the event log.
 Resultado reabre(const QSqlDatabase &db, const QString &ano, int mes);

@@ -23,6 +23,7 @@
 #include "ui/widgets/optionlistbox.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,21 +93,24 @@ FrmMovHorario::FrmMovHorario(QWidget *parent) : QWidget(parent)
     m_calendario->setSelectionMode(QAbstractItemView::SingleSelection);
     m_calendario->setIconSize(QSize(24, 24));
     direita->addWidget(m_calendario, 1);
-    // What the icons say, under the calendar.
-    auto *legenda = new QHBoxLayout;
+    // What the icons say, under the calendar, in rows of four so the screen fits a 1024-pixel display.
+    auto *legenda = new QGridLayout;
     m_legenda = new QWidget(this);
     m_legenda->setObjectName(QStringLiteral("fraLegenda"));
     m_legenda->setLayout(legenda);
     legenda->setContentsMargins(0, 0, 0, 0);
+    legenda->setHorizontalSpacing(6);
+    constexpr int kPorLinha = 4;
+    int n = 0;
     for (const auto &[nome, texto] : Processing::legendaIcones()) {
         auto *img = new QLabel(m_legenda);
         img->setObjectName(QStringLiteral("imgLegenda") + nome);
         img->setProperty("icone", nome);
-        legenda->addWidget(img);
-        legenda->addWidget(new QLabel(texto, m_legenda));
-        legenda->addSpacing(8);
+        legenda->addWidget(img, n / kPorLinha, 2 * (n % kPorLinha));
+        legenda->addWidget(new QLabel(texto, m_legenda), n / kPorLinha, 2 * (n % kPorLinha) + 1);
+        ++n;
     }
-    legenda->addStretch(1);
+    legenda->setColumnStretch(2 * kPorLinha, 1);
     direita->addWidget(m_legenda);
 
     m_totais = new QLabel(this);

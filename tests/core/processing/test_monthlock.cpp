@@ -257,6 +257,9 @@ TEST_P(FechoMesCli, CloseListReopenAndProcessingRefusedUpFront)
     EXPECT_EQ(r.err.trimmed(), "O Mês de Maio de 2024 não está Encerrado!");
     EXPECT_TRUE(cli({"month", "list"}).out.isEmpty());
     EXPECT_EQ(cli({"month", "close", "--year", "2024"}).code, 2);
+    r = cli({"month", "close", "--year", "2024", "--month", "13"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.trimmed(), "Mês inválido: 2024-13");
     EXPECT_EQ(logEntries().filter("Mês de Maio"),
               (QStringList{"MP|A|Encerramento do Mês de Maio de 2024 (2024-05-01 a 2024-05-31)",
                            "MP|A|Reabertura do Mês de Maio de 2024 (2024-05-01 a 2024-05-31)"}));
