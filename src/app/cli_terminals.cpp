@@ -59,17 +59,7 @@ bool intOption(const Invocation &i, const QString &name, int *value, QTextStream
 // the configured server does not answer, null with an empty message when none is configured.
 std::shared_ptr<AccessManagerClient> connectedAm(QString *message)
 {
-    MainMod &state = mainMod();
-    const AcSettings settings = readAcSettings(companyDb());
-    std::shared_ptr<AccessManagerClient> am = sharedAccessManager(state.companyCode, settings);
-    if (!am)
-        return {};
-    if (!am->AM_ConnectToServer(settings.IPAddr, settings.port, settings.ServerNew)
-        || !am->AM_CheckAdmin(kAdministradorId, settings.NacAdminPwd)) {
-        *message = connectionErrorMessage(am->ErrorCode());
-        return {};
-    }
-    return am;
+    return connectedAccessManager(companyDb(), mainMod().companyCode, message);
 }
 
 // The connected client, or null with the reason on err.

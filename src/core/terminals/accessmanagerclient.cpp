@@ -115,6 +115,22 @@ void releaseSharedAccessManager()
     s.client.reset();
 }
 
+std::shared_ptr<AccessManagerClient> connectedAccessManager(const QSqlDatabase &company,
+                                                            const QString &companyCode, QString *message)
+{
+    message->clear();
+    const AcSettings settings = readAcSettings(company);
+    std::shared_ptr<AccessManagerClient> am = sharedAccessManager(companyCode, settings);
+    if (!am || am->Connected())
+        return am;
+    if (!am->AM_ConnectToServer(settings.IPAddr, settings.port, settings.ServerNew)
+        || !am->AM_CheckAdmin(kAdministradorId, settings.NacAdminPwd)) {
+        *message = connectionErrorMessage(am->ErrorCode());
+        return {};
+    }
+    return am;
+}
+
 std::optional<Refusal> configureAccessManager(const QSqlDatabase &company, const QString &companyCode,
                                               const AcConfiguration &c)
 {

@@ -187,6 +187,12 @@ std::shared_ptr<AccessManagerClient> sharedAccessManager(const QString &companyC
                                                          const AcSettings &settings);
 // Drops the shared client (company closed).
 void releaseSharedAccessManager();
+// The shared client of the company, connected and logged in as the terminal administrator (an
+// already connected client is used as it is). Null with *message set when the configured server
+// does not answer ("Erro de conecção com o servidor Access Manager! [text]"), null with an empty
+// message when the company has no access manager.
+std::shared_ptr<AccessManagerClient> connectedAccessManager(const QSqlDatabase &company,
+                                                            const QString &companyCode, QString *message);
 
 // What the access-manager configuration saves.
 struct AcConfiguration

@@ -38,7 +38,8 @@ NacAdminSettings readNacAdminSettings(const QSqlDatabase &db)
     s.IPAddr = q.value(0).toString().trimmed();
     s.port = q.value(1).toInt();
     s.password = s.confirmacao = deciphered(q.value(2));
-    s.tipoAut = q.value(3).toString().isEmpty() ? 1 : q.value(3).toInt();
+    // None stored yet: a password, which the administrator needs in any case.
+    s.tipoAut = q.value(3).toString().isEmpty() ? 2 : q.value(3).toInt();
     s.fir = q.value(4).toString();
     s.firBytes = q.value(5).toByteArray();
     s.templateCount = q.value(6).toInt();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/refusal.h"
+#include "terminals/acresults.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -10,12 +11,6 @@
 // The access-manager connection and terminal administrator as the company keeps them (Configura),
 // with the checks of their screen. Database failures throw DbError.
 namespace Zv::Terminals {
-
-// Authentication types of a terminal user (bit 1 fingerprint, 2 password, 4 card; 128 for "or").
-inline const QString kTiposAutenticacao = QStringLiteral(
-    "1:Impressão Digital;2:Password;4:Cartão;3:Impressão Digital e Password;5:Impressão Digital e Cartão;"
-    "6:Password e Cartão;7:Impressão Digital, Password e Cartão;131:Impressão Digital ou Password;"
-    "133:Impressão Digital ou Cartão;134:Password ou Cartão;135:Impressão Digital ou Password ou Cartão;");
 
 inline const QString kSemIp = QStringLiteral("Tem que indicar o endereço IP do Access Manager!");
 inline const QString kPasswordQuatroDigitos = QStringLiteral("A password tem que ser de 4 dígitos!");
@@ -33,7 +28,7 @@ struct NacAdminSettings
     QString IPAddr;
     int port = 0;
     QString password, confirmacao; // the administrator's 4-digit password, typed twice
-    int tipoAut = 1;
+    int tipoAut = 2;
     QString fir;            // the administrator's fingerprint record (text form)
     QByteArray firBytes;
     int templateCount = 0;
