@@ -52,6 +52,7 @@ TEST_P(NacAdminScreen, SavesConnectsAndRegistersTheAdministrator)
     click(&form, "cmdGravar");
     ASSERT_EQ(messages, QStringList{kTituloConfiguracoes + QStringLiteral("|") + kConfiguracoesGravadas});
     EXPECT_EQ(readNacAdminSettings(db()).IPAddr, QStringLiteral("10.0.0.5"));
+    ZvTest::saveScreenshot(&form, QStringLiteral("frmConfiguraNAC3000"));
     EXPECT_TRUE(logEntries().join('\n').contains(QStringLiteral("RP|A|Configuração do Access Manager 10.0.0.5:9870")))
         << logEntries().join('\n').toStdString();
     bool exists = false;
@@ -256,6 +257,7 @@ TEST_P(NacImportScreens, RunTheSynchronisationForThePeriod)
     EXPECT_FALSE(integra.importar());
     integra.setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 5));
     click(&integra, "cmdImportar");
+    ZvTest::saveScreenshot(&integra, QStringLiteral("frmConfiguraNACIntegra"));
     logImport.setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 1));
     EXPECT_TRUE(logImport.importar());
     Ui::terminalSyncHook() = nullptr;
