@@ -76,6 +76,12 @@ std::function<bool(FrmTabEmpregadosIns &)> &FrmTabEmpregadosIns::captureHook()
     return hook;
 }
 
+std::function<void(FrmTabEmpregadosIns &, const QString &, bool)> &FrmTabEmpregadosIns::terminalDataHook()
+{
+    static std::function<void(FrmTabEmpregadosIns &, const QString &, bool)> hook;
+    return hook;
+}
+
 FrmTabEmpregadosIns::FrmTabEmpregadosIns(Mode mode, qint64 numRegisto, QWidget *parent)
     : RecordScreen(Tables::kEmployeeForm, mode, numRegisto, parent)
 {
@@ -103,6 +109,9 @@ FrmTabEmpregadosIns::FrmTabEmpregadosIns(Mode mode, qint64 numRegisto, QWidget *
             b->setEnabled(editable && (mode == Mode::New || QLatin1String(name) != QLatin1String("cmdUlt")));
     if (auto *capture = findChild<QPushButton *>(QStringLiteral("cmdCapturaImpressao")))
         capture->setEnabled(editable && bool(captureHook()));
+    // The terminal data belongs to a stored employee.
+    if (auto *tq = findChild<QPushButton *>(QStringLiteral("cmdTerminaisTQ")))
+        tq->setEnabled(mode != Mode::New && bool(terminalDataHook()));
     m_pcs->setEnabled(editable);
     resize(880, 620);
 }
@@ -304,6 +313,12 @@ QWidget *FrmTabEmpregadosIns::identificationPage()
                       field("TQ_SyrisRSIMin", "Sinal mínimo", FieldKind::Integer),
                       field("TQ_SyrisLQIMin", "Qualidade mínima", FieldKind::Integer)},
                      form);
+    QPushButton *tq = button(page, "cmdTerminaisTQ", QStringLiteral("&Terminais TQ..."));
+    form->addRow(QString(), tq);
+    connect(tq, &QPushButton::clicked, this, [this] {
+        if (terminalDataHook())
+            terminalDataHook()(*this, m_code->code(), m_mode != Mode::View);
+    });
     right->addStretch(1);
     return page;
 }

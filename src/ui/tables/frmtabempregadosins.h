@@ -43,6 +43,9 @@ public:
     QUrl mailUrl() const;
     // The fingerprint capture of the terminal issues plugs in here (reads, checks, stores).
     static std::function<bool(FrmTabEmpregadosIns &screen)> &captureHook();
+    // cmdTerminaisTQ: the employee's data on the TQ terminals, opened by the terminals' screens
+    // (the employee's code, whether it may be changed).
+    static std::function<void(FrmTabEmpregadosIns &screen, const QString &code, bool editable)> &terminalDataHook();
     // Sets the captured fingerprint (text form, binary form, template count).
     void setFingerprint(const QString &text, const QByteArray &bytes, int templates);
 
