@@ -2,6 +2,7 @@
 
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "tables/lookups.h"
 #include "tables/tablestore.h"
 #include "users/identity.h"
 
@@ -38,9 +39,9 @@ QList<SourceColumn> employeeColumns()
             col("Seccoes", "SeccaoCodExport", "T")};
 }
 
-std::optional<ExportLayout> readOne(const QSqlDatabase &db, const QString &where, const QVariant &value)
+std::optional<ExportLayout> readOne(const QSqlDatabase &db, const QString &where, const QVariantList &values)
 {
-    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT * FROM ConfiguraExportTXT WHERE ") + where, {value});
+    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT * FROM ConfiguraExportTXT WHERE ") + where, values);
     if (!query.next())
         return std::nullopt;
     return ExportLayout::fromValues(Tables::rowOf(query, QStringLiteral("ConfiguraExportTXT")));
@@ -171,12 +172,15 @@ QList<SourceColumn> pseudoFields()
 
 std::optional<ExportLayout> readLayout(const QSqlDatabase &db, const QString &code)
 {
-    return readOne(db, QStringLiteral("Codigo = ?"), code);
+    // "1" finds the layout stored as "01", as codes typed elsewhere do.
+    QVariantList binds;
+    const QString condition = Tables::storedFormsCondition(QStringLiteral("Codigo"), code, 2, binds);
+    return readOne(db, condition + QStringLiteral(" ORDER BY Codigo"), binds);
 }
 
 std::optional<ExportLayout> readLayout(const QSqlDatabase &db, qint64 numRegisto)
 {
-    return readOne(db, QStringLiteral("NumRegisto = ?"), numRegisto);
+    return readOne(db, QStringLiteral("NumRegisto = ?"), {numRegisto});
 }
 
 QVector<LayoutRow> listLayouts(const QSqlDatabase &db)

@@ -342,7 +342,8 @@ TEST_P(TextExportDb, CommandLine)
                               QStringList{"export"} + args);
     };
     const QString path = dir.filePath("c.txt");
-    ZvTest::CliRun r = run({"text", "--layout", "01", "--year", "2026", "--month", "3", "--employee", "2", "--out", path});
+    // Codes are typed as elsewhere: "1" is the layout stored as "01", "2" the employee "00002".
+    ZvTest::CliRun r = run({"text", "--layout", "1", "--year", "2026", "--month", "3", "--employee", "2", "--out", path});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, path + "\nRegistos: 1\n");
     EXPECT_EQ(run({"text", "--layout", "01", "--year", "2026", "--month", "13", "--out", path}).code, 2);
