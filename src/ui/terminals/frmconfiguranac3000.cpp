@@ -65,7 +65,8 @@ FrmConfiguraNAC3000::FrmConfiguraNAC3000(QWidget *parent) : QWidget(parent)
     layout->addWidget(server);
 
     auto *admin = new QGroupBox(QStringLiteral("Administrador dos Terminais"), this);
-    auto *adminForm = new QFormLayout(admin);
+    auto *adminBox = new QVBoxLayout(admin);
+    auto *adminForm = new QFormLayout;
     m_password = new QLineEdit(admin);
     m_password->setObjectName(QStringLiteral("txtPassword"));
     m_password1 = new QLineEdit(admin);
@@ -83,7 +84,10 @@ FrmConfiguraNAC3000::FrmConfiguraNAC3000(QWidget *parent) : QWidget(parent)
     m_rf2->setObjectName(QStringLiteral("txtRF2"));
     auto *note = new QLabel(kNotaPassword, admin);
     note->setWordWrap(true);
-    adminForm->addRow(note);
+    // Above the form, where the wrapped lines get the height they need.
+    note->setMinimumHeight(note->fontMetrics().lineSpacing() * 2 + 4);
+    adminBox->addWidget(note);
+    adminBox->addLayout(adminForm);
     adminForm->addRow(QStringLiteral("Password :"), m_password);
     adminForm->addRow(QStringLiteral("Confirmação :"), m_password1);
     adminForm->addRow(QStringLiteral("Tipo de Autenticação :"), m_tipo);
