@@ -4,6 +4,7 @@
 #include "db/csql.h"
 #include "db/databasenames.h"
 #include "db/sql.h"
+#include "payroll/heldlock.h"
 #include "payroll/hrclient.h"
 #include "users/crypgost.h"
 #include "users/passwordcipher.h"
@@ -164,16 +165,11 @@ Outcome send(CSql &sql, const QString &companyDb, const QString &login, const QD
     }
     // Two runs never send one punch: the run holds the company's lock while it sends.
     const QString lock = QStringLiteral("Sigrhara_") + companyDb;
-    if (sql.SQLCheckLock(lock) || !sql.ActivaLock(lock)) {
+    const Payroll::HeldLock held(sql, lock);
+    if (!held.held()) {
         outcome.refusal = Refusal{{}, kMsgBusy};
         return outcome;
     }
-    struct Release
-    {
-        CSql &sql;
-        QString lock;
-        ~Release() { sql.DesActivaLock(lock); }
-    } release{sql, lock};
 
     struct Row
     {

@@ -88,19 +88,6 @@ private:
 };
 
 // A query read forward only (a year of punches is never held in memory).
-QSqlQuery runForward(const QSqlDatabase &db, const Sql::Statement &statement)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement.sql))
-        Sql::raise(query.lastError(), statement.sql);
-    for (const QVariant &v : statement.values)
-        query.addBindValue(v);
-    if (!query.exec())
-        Sql::raise(query.lastError(), statement.sql);
-    return query;
-}
-
 QStringList columnNames(const QSqlQuery &query)
 {
     const QSqlRecord record = query.record();
@@ -155,6 +142,19 @@ QString text(const QSqlQuery &query, int column)
 }
 
 } // namespace
+
+QSqlQuery runForward(const QSqlDatabase &db, const Sql::Statement &statement)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.sql))
+        Sql::raise(query.lastError(), statement.sql);
+    for (const QVariant &v : statement.values)
+        query.addBindValue(v);
+    if (!query.exec())
+        Sql::raise(query.lastError(), statement.sql);
+    return query;
+}
 
 QString proposedFileName(ExportSource source, int year, int month)
 {

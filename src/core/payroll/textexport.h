@@ -48,6 +48,10 @@ struct ExportOutcome
     qint64 records = 0;
 };
 
+// A statement run for reading its rows once, front to back (no row is kept by the driver).
+// Throws DbError.
+QSqlQuery runForward(const QSqlDatabase &db, const Sql::Statement &statement);
+
 // "EXP_Zelvoranta_Tot" (movements) or "EXP_Zelvoranta_Hor" (punches) + yyyymm + ".txt".
 QString proposedFileName(ExportSource source, int year, int month);
 
