@@ -38,8 +38,14 @@ QTreeWidget *list(QWidget *parent, const char *name, const QStringList &headers)
     l->setHeaderLabels(headers);
     l->setRootIsDecorated(false);
     l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    l->header()->setSectionResizeMode(headers.size() - 1, QHeaderView::Stretch);
     return l;
+}
+
+// Columns as wide as what they show; the last one takes the rest.
+void fitColumns(QTreeWidget *list)
+{
+    for (int c = 0; c + 1 < list->columnCount(); ++c)
+        list->resizeColumnToContents(c);
 }
 
 const Ui::MenuRegistration reg(QStringLiteral("mnuConfNAC3000Explorar"), [] {
@@ -60,8 +66,8 @@ FrmExploraTerninais::FrmExploraTerninais(QWidget *parent) : QWidget(parent)
     auto *terminalsBox = new QGroupBox(QStringLiteral("Terminais"), this);
     auto *tl = new QVBoxLayout(terminalsBox);
     m_terminals = list(terminalsBox, "lvwTerminais",
-                       {QStringLiteral("ID"), QStringLiteral("App ID"), QStringLiteral("Estado"), QStringLiteral("IP"),
-                        QStringLiteral("Descrição")});
+                       {QStringLiteral("ID"), QStringLiteral("Descrição"), QStringLiteral("Estado"), QStringLiteral("IP"),
+                        QStringLiteral("App ID")});
     m_terminals->setSelectionMode(QAbstractItemView::SingleSelection);
     tl->addWidget(m_terminals);
     columns->addWidget(terminalsBox, 5);
@@ -107,7 +113,7 @@ FrmExploraTerninais::FrmExploraTerninais(QWidget *parent) : QWidget(parent)
     });
     connect(refresh, &QPushButton::clicked, this, &FrmExploraTerninais::load);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    resize(1000, 560);
+    resize(1010, 600);
 }
 
 FrmExploraTerninais::~FrmExploraTerninais() = default;
@@ -163,11 +169,13 @@ void FrmExploraTerninais::load()
     for (const ExplorerTerminal &t : std::as_const(m_list)) {
         auto *item = new QTreeWidgetItem(m_terminals);
         item->setText(0, QString::number(t.NodeID));
-        item->setText(1, QString::number(t.AppID));
+        item->setText(1, t.Descricao);
         item->setText(2, t.accessManager() ? terminalStatusText(t.Status) : QStringLiteral("TQ"));
         item->setText(3, t.IpAddr);
-        item->setText(4, t.Descricao);
+        item->setText(4, QString::number(t.AppID));
     }
+    fitColumns(m_terminals);
+    fitColumns(m_employees);
     m_status->setText(problems.join(QLatin1Char('\n')));
     if (m_terminals->topLevelItemCount() > 0)
         m_terminals->setCurrentItem(m_terminals->topLevelItem(0));
@@ -211,6 +219,7 @@ void FrmExploraTerninais::loadUsers()
         item->setText(1, u.UserID);
         item->setText(2, u.Nome);
     }
+    fitColumns(m_users);
 }
 
 bool FrmExploraTerninais::addSelected()

@@ -98,6 +98,8 @@ FrmTabEmpregadosInsTQ::FrmTabEmpregadosInsTQ(const QString &employeeCode, bool e
     m_terminals->setObjectName(QStringLiteral("lvwTerminais"));
     m_terminals->setHeaderLabels({QStringLiteral("App ID"), QStringLiteral("ID"), QStringLiteral("Descrição")});
     m_terminals->setRootIsDecorated(false);
+    m_terminals->header()->setStretchLastSection(false);
+    m_terminals->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_terminals->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_terminals->setMaximumWidth(300);
     middle->addWidget(m_terminals);

@@ -90,6 +90,8 @@ FrmTQConfigura::FrmTQConfigura(QWidget *parent) : QWidget(parent)
     m_terminals->setHeaderLabels({QStringLiteral("App ID"), QStringLiteral("ID"), QStringLiteral("Descrição"),
                                   QStringLiteral("Tipo Terminal")});
     m_terminals->setRootIsDecorated(false);
+    m_terminals->header()->setStretchLastSection(false);
+    m_terminals->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_terminals->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     terminalsLayout->addWidget(m_terminals, 1);
     auto *useRow = new QHBoxLayout;

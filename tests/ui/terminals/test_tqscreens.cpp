@@ -127,7 +127,7 @@ TEST_P(TQScreens, ExplorerAddsAndRemovesOnBothFamilies)
     FrmExploraTerninais explorer;
     explorer.load();
     EXPECT_EQ(explorer.status(), QString());
-    ASSERT_EQ(cells(explorer.terminals(), 4), QStringList({"Entrada", "Portaria", "Garagem"}));
+    ASSERT_EQ(cells(explorer.terminals(), 1), QStringList({"Entrada", "Portaria", "Garagem"}));
     EXPECT_EQ(cells(explorer.terminals(), 2), QStringList({"Normal", "TQ", "TQ"}));
 
     // The access manager: users under the company's terminal id.
