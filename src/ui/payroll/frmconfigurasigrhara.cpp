@@ -1,7 +1,9 @@
 #include "ui/payroll/frmconfigurasigrhara.h"
 
+#include "db/dberror.h"
 #include "payroll/hrlink.h"
 #include "session/mainmod.h"
+#include "terminals/tqclient.h"
 #include "ui/common/menuregistry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/rights.h"
@@ -159,13 +161,32 @@ FrmConfiguraSigrhara::FrmConfiguraSigrhara(QWidget *parent) : QWidget(parent)
 void FrmConfiguraSigrhara::loadTerminais(const QMap<QString, QString> &mapa)
 {
     m_terminais->clear();
-    // The terminal server's list (AppID.NodeID) comes through the terminal-server connection,
-    // which this program does not reach from here yet: the terminals already given a number
-    // stay listed so that saving keeps them, and the reason is shown.
-    for (auto it = mapa.cbegin(); it != mapa.cend(); ++it)
+    m_terminaisAviso->hide();
+    // The terminal server's list (AppID.NodeID), each with the number it is given.
+    QMap<QString, QString> porListar = mapa;
+    bool listed = false;
+    try {
+        const Terminals::TQServerConfig config = Terminals::readTQConfig(companyDb());
+        if (config.configured()) {
+            Terminals::TQClient tq(config);
+            for (const Terminals::TQTerminal &t : tq.terminais()) {
+                const QString key = QStringLiteral("%1.%2").arg(t.AppID).arg(t.NodeID);
+                new QTreeWidgetItem(m_terminais, {key, t.NodeDescription, porListar.take(key)});
+            }
+            listed = true;
+        }
+    } catch (const DbError &) {
+        m_terminais->clear();
+        porListar = mapa;
+    }
+    if (!listed) {
+        m_terminaisAviso->setText(HrLink::kMsgTerminalsFailed + QStringLiteral(" - LoadTerminais (1)"));
+        m_terminaisAviso->show();
+    }
+    // A terminal given a number but not (or no longer) listed by the server stays listed, so
+    // that saving keeps its number.
+    for (auto it = porListar.cbegin(); it != porListar.cend(); ++it)
         new QTreeWidgetItem(m_terminais, {it.key(), QString(), it.value()});
-    m_terminaisAviso->setText(HrLink::kMsgTerminalsFailed + QStringLiteral(" - LoadTerminais (1)"));
-    m_terminaisAviso->show();
 }
 
 void FrmConfiguraSigrhara::carrega()

@@ -4,7 +4,9 @@
 #include "support/screentest.h"
 
 #include "db/databasenames.h"
+#include "db/schema.h"
 #include "db/sql.h"
+#include "terminals/tqclient.h"
 #include "payroll/hrlink.h"
 #include "session/mainmod.h"
 #include "ui/payroll/frmconfigurasigrhara.h"
@@ -39,6 +41,38 @@ protected:
     }
     QString login;
 };
+
+TEST_P(SigrharaScreens, TerminalsComeFromTheTerminalServer)
+{
+    sql().createDatabase(kTerminalServerDatabase);
+    const QSqlDatabase tqDb = sql().database(kTerminalServerDatabase);
+    Schema::createAll(tqDb, sql().dialect(), Catalog::DbKind::TerminalServer);
+    for (const auto &[node, name] : {std::pair{5, "Portaria"}, std::pair{6, "Garagem"}})
+        Sql::exec(tqDb, QStringLiteral("INSERT INTO Terminais (AppID, NodeID, NodeDescription, MacAddr, IpAddr) "
+                                       "VALUES (7, ?, ?, '', '10.0.0.1')"),
+                  {node, QString::fromLatin1(name)});
+    Terminals::TQServerConfig tq;
+    tq.SQLServer = serverText();
+    tq.SQLLogin = isPostgres() ? admin().login : QString();
+    tq.SQLPassword = admin().password;
+    Terminals::writeTQConfig(db(), tq);
+    HrLink::Settings stored;
+    stored.terminais = {{QStringLiteral("7.5"), QStringLiteral("T75")}, {QStringLiteral("9.9"), QStringLiteral("T99")}};
+    HrLink::save(db(), stored, QDateTime(QDate(2024, 1, 1), QTime()), QStringLiteral("x"));
+
+    FrmConfiguraSigrhara screen;
+    QTreeWidget *terminais = child<QTreeWidget>(&screen, "lvwTerminais");
+    // The server's terminals with their numbers; one numbered but gone from the server stays.
+    EXPECT_EQ(cells(terminais, 0), (QStringList{"7.5", "7.6", "9.9"}));
+    EXPECT_EQ(cells(terminais, 1), (QStringList{"Portaria", "Garagem", ""}));
+    EXPECT_EQ(cells(terminais, 2), (QStringList{"T75", "", "T99"}));
+    EXPECT_TRUE(child<QLabel>(&screen, "lblTerminais")->isHidden());
+    terminais->topLevelItem(1)->setSelected(true);
+    type(child(&screen, "txtNumeroSigrhara"), "T76");
+    click(&screen, "cmdAtribuir");
+    EXPECT_TRUE(screen.gravar());
+    EXPECT_EQ(HrLink::load(db())->terminais.value(QStringLiteral("7.6")), "T76");
+}
 
 TEST_P(SigrharaScreens, SettingsAreSavedWithTheirMapsAndLogged)
 {
