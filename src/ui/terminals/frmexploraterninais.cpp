@@ -228,6 +228,7 @@ bool FrmExploraTerninais::addSelected()
     const QList<QTreeWidgetItem *> chosen = m_employees->selectedItems();
     if (!t || chosen.isEmpty())
         return false;
+    // As on the users screen: an access-manager terminal takes users only while it is normal.
     if (t->accessManager() && t->Status != kTerminalNormal) {
         Ui::tell(this, MessageKind::Warning, kTitle,
                  QStringLiteral("Este Terminal não está em modo Normal.") + QLatin1Char('\n')

@@ -372,6 +372,7 @@ bool FrmTabEmpregadosInsTQ::removeWindow(int r)
     QTreeWidgetItem *item = m_windows[r]->currentItem();
     if (!u || !item)
         return false;
+    // Which to delete: the selected day's window, or every equal window of the relay.
     const int answer = Ui::ask(this, QStringLiteral("Pretende Eliminar:"), QStringLiteral("Pretende Eliminar:"),
                                {QStringLiteral("O Período Seleccionado"), QStringLiteral("Todos os iguais para o relé?")});
     if (answer == 0)
