@@ -143,9 +143,18 @@ FrmConfiguraNac3000Terminais::FrmConfiguraNac3000Terminais(QWidget *parent) : QW
 
 bool FrmConfiguraNac3000Terminais::ready()
 {
+    if (m_am)
+        return true;
+    m_am = nacClient(this, kTitulo);
     if (!m_am)
-        m_am = nacClient(this, kTitulo);
-    return bool(m_am);
+        return false;
+    // The client is shared: its progress reaches this screen through one connection made here.
+    connect(m_am.get(), &AccessManagerClient::TerminalSyncProgress, this, [this](int terminal, int progress) {
+        m_status->setText(QStringLiteral("Terminal %1: %2%").arg(terminal).arg(progress));
+    });
+    connect(m_am.get(), &AccessManagerClient::TerminalSyncComplete, this,
+            [this](int terminal) { m_status->setText(QStringLiteral("Terminal %1 sincronizado.").arg(terminal)); });
+    return true;
 }
 
 bool FrmConfiguraNac3000Terminais::load()
@@ -289,14 +298,6 @@ void FrmConfiguraNac3000Terminais::sincronizar()
     if (!t)
         return;
     const int id = t->ID;
-    connect(m_am.get(), &AccessManagerClient::TerminalSyncProgress, this,
-            [this](int terminal, int progress) {
-                m_status->setText(QStringLiteral("Terminal %1: %2%").arg(terminal).arg(progress));
-            },
-            Qt::UniqueConnection);
-    connect(m_am.get(), &AccessManagerClient::TerminalSyncComplete, this,
-            [this](int terminal) { m_status->setText(QStringLiteral("Terminal %1 sincronizado.").arg(terminal)); },
-            Qt::UniqueConnection);
     if (!m_am->Terminal_SyncronizeTerminal(id)) {
         tellNacError(this, kTitulo, *m_am);
         return;

@@ -13,6 +13,9 @@
 #include "users/passwordcipher.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QSpinBox>
 
 using namespace Zv;
@@ -136,6 +139,17 @@ TEST_P(NacTerminalsScreen, ListsRegistersAndSetsUses)
     const QString log = logEntries().join('\n');
     EXPECT_EQ(log.count(QStringLiteral("RP|E|Reset do Terminal 1")), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("RP|N|Registo do Terminal 3")));
+
+    // Synchronising a terminal: the server's progress reaches the status line, once done.
+    form.select(1);
+    click(&form, "cmdSincronizar");
+    simOk({"tick"});
+    simOk({"tick"});
+    auto *status = child<QLabel>(&form, "lblStatus");
+    QDeadlineTimer deadline(5000);
+    while (status->text() != QStringLiteral("Terminal 1 sincronizado.") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(status->text(), QStringLiteral("Terminal 1 sincronizado."));
 
     // A server gone: the list tells it, nothing else.
     simOk({"server", "am", "down"});
