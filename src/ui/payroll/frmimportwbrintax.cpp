@@ -109,12 +109,15 @@ FrmImportWBrintax::FrmImportWBrintax(QWidget *parent) : QWidget(parent)
     auto *fraDefeitos = new QGroupBox(QStringLiteral("Valores por Defeito dos Empregados"), this);
     fraDefeitos->setObjectName(QStringLiteral("fraDefeitos"));
     auto *ld = new QGridLayout(fraDefeitos);
-    ld->addWidget(new QLabel(QStringLiteral("Tipo de Horário:"), fraDefeitos), 0, 0);
+    auto *linhaTipo = new QHBoxLayout;
+    linhaTipo->addWidget(new QLabel(QStringLiteral("Tipo de Horário:"), fraDefeitos));
     m_tipoHorario = new QLineEdit(fraDefeitos);
     m_tipoHorario->setObjectName(QStringLiteral("txtTipoHorario"));
     m_tipoHorario->setMaxLength(4);
     m_tipoHorario->setMaximumWidth(80);
-    ld->addWidget(m_tipoHorario, 0, 1);
+    linhaTipo->addWidget(m_tipoHorario);
+    linhaTipo->addStretch(1);
+    ld->addLayout(linhaTipo, 0, 0, 1, 3);
     int i = 0;
     for (const auto &[name, label] : kFlags) {
         auto *c = new QCheckBox(QString::fromUtf8(label), fraDefeitos);

@@ -55,6 +55,7 @@ TEST_P(BrintaxScreens, ExportWritesThePackageWhereTheUserSays)
     child<IntegerEdit>(&screen, "eintAno")->setValue(2024);
     child<QCheckBox>(&screen, "optExportTotais")->setChecked(true);
     child<QCheckBox>(&screen, "optExportMovs")->setChecked(true);
+    ZvTest::saveScreenshot(&screen, QStringLiteral("frmExportWBrintax"));
     EXPECT_EQ(screen.exportar(), dir.filePath(QStringLiteral("saida.zip")));
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("EXP_ZV_1_202403.zip"))) << proposed.toStdString();
     EXPECT_EQ(messages.value(0).section('|', 1), PayrollPackage::kMsgExported);
