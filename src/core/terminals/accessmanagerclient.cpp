@@ -12,7 +12,6 @@
 #include "users/crypgost.h"
 #include "users/passwordcipher.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <mutex>
 
@@ -131,21 +130,39 @@ std::shared_ptr<AccessManagerClient> connectedAccessManager(const QSqlDatabase &
     return am;
 }
 
+AcConfiguration acConfiguration(const NacAdminSettings &s)
+{
+    AcConfiguration c;
+    c.IPAddr = s.IPAddr;
+    c.port = s.port;
+    c.password = s.password;
+    c.confirmation = s.confirmacao;
+    c.NacAdminTipoAut = QString::number(s.tipoAut);
+    c.NacAdminFIR = s.fir;
+    c.NacAdminRF1 = s.rf1;
+    c.NacAdminRF2 = s.rf2;
+    c.IntervaloConsulta = s.intervaloConsulta;
+    c.MostraNomeNac = s.mostraNomeNac ? 1 : 0;
+    c.ServerNew = s.serverNew ? 1 : 0;
+    c.NitSQL = s.nitSql;
+    c.NitSQLLogin = s.nitSqlLogin;
+    c.NitSQLPassword = s.nitSqlPassword;
+    return c;
+}
+
 std::optional<Refusal> configureAccessManager(const QSqlDatabase &company, const QString &companyCode,
                                               const AcConfiguration &c)
 {
-    const int tipo = c.NacAdminTipoAut.toInt();
-    if (c.IPAddr.trimmed().isEmpty())
-        return Refusal{{}, QStringLiteral("Tem que indicar o endereço IP do Access Manager!")};
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    if (!fourDigits.match(c.password).hasMatch())
-        return Refusal{{}, QStringLiteral("A password tem que ser de 4 dígitos!")};
-    if (c.password != c.confirmation)
-        return Refusal{{}, QStringLiteral("As Passwords não condizem !")};
-    if ((tipo & 1) && c.NacAdminFIR.isEmpty())
-        return Refusal{{}, QStringLiteral("Tem que capturar as impressões digitais!")};
-    if ((tipo & 4) && c.NacAdminRF1.trimmed().isEmpty())
-        return Refusal{{}, QStringLiteral("Tem que Registar o Nº do Cartão RF!")};
+    NacAdminSettings form;
+    form.IPAddr = c.IPAddr;
+    form.password = c.password;
+    form.confirmacao = c.confirmation;
+    form.tipoAut = c.NacAdminTipoAut.toInt();
+    form.fir = c.NacAdminFIR;
+    form.rf1 = c.NacAdminRF1;
+    form.rf2 = c.NacAdminRF2;
+    if (auto refusal = checkNacAdminSettings(form))
+        return refusal;
 
     AcSettings settings;
     settings.IPAddr = c.IPAddr.trimmed();
@@ -185,7 +202,7 @@ std::optional<Refusal> configureAccessManager(const QSqlDatabase &company, const
     AcUser admin;
     admin.UserID = kAdministradorId;
     admin.Name = kAdministradorNome;
-    admin.AuthType = std::max(1, tipo);
+    admin.AuthType = std::max(1, form.tipoAut);
     admin.Privilege = 1;
     admin.Pin = c.password;
     admin.Fir = c.NacAdminFIR;

@@ -2,6 +2,7 @@
 
 #include "base/refusal.h"
 #include "terminals/acresults.h"
+#include "terminals/nacadminsettings.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -205,6 +206,9 @@ struct AcConfiguration
     int IntervaloConsulta = 1, MostraNomeNac = 0, ServerNew = 0;
     QString NitSQL, NitSQLLogin, NitSQLPassword;
 };
+
+// The configuration to save from the settings as the form holds them.
+AcConfiguration acConfiguration(const NacAdminSettings &settings);
 
 // The access-manager configuration's save: checks in the screen's order ("Tem que indicar o
 // endereço IP do Access Manager!", "A password tem que ser de 4 dígitos!", "As Passwords não

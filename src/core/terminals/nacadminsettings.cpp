@@ -54,6 +54,12 @@ NacAdminSettings readNacAdminSettings(const QSqlDatabase &db)
     return s;
 }
 
+// Both card columns hold a card number (neither is a facility code), so one card is enough.
+bool hasRfCard(const QString &rf1, const QString &rf2)
+{
+    return !rf1.trimmed().isEmpty() || !rf2.trimmed().isEmpty();
+}
+
 std::optional<Refusal> checkNacAdminSettings(const NacAdminSettings &s)
 {
     if (s.IPAddr.trimmed().isEmpty())
@@ -65,7 +71,7 @@ std::optional<Refusal> checkNacAdminSettings(const NacAdminSettings &s)
         return Refusal{QString(), kPasswordsNaoCondizem};
     if ((s.tipoAut & 1) && s.fir.isEmpty() && s.firBytes.isEmpty())
         return Refusal{QString(), kSemImpressao};
-    if ((s.tipoAut & 4) && s.rf2.trimmed().isEmpty())
+    if ((s.tipoAut & 4) && !hasRfCard(s.rf1, s.rf2))
         return Refusal{QString(), kSemCartao};
     return std::nullopt;
 }

@@ -39,10 +39,14 @@ struct NacAdminSettings
     QString nitSql, nitSqlLogin, nitSqlPassword;
 };
 
+// Whether the administrator or an employee has an RF card: either of the two card numbers.
+bool hasRfCard(const QString &rf1, const QString &rf2);
+
 // The settings stored (passwords deciphered; the confirmation equals the password).
 NacAdminSettings readNacAdminSettings(const QSqlDatabase &db);
 // The checks of the form, in their order: address, a 4-digit numeric password, the two passwords
-// equal, the fingerprint when the type asks for one, the card when the type asks for one.
+// equal, the fingerprint when the type asks for one, the card when the type asks for one. The
+// configuration's save runs these same checks.
 std::optional<Refusal> checkNacAdminSettings(const NacAdminSettings &s);
 // Stores the settings (passwords enciphered) in the Configura row, after the checks.
 std::optional<Refusal> writeNacAdminSettings(const QSqlDatabase &db, const NacAdminSettings &s);

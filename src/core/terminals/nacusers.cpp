@@ -1,6 +1,7 @@
 #include "terminals/nacusers.h"
 
 #include "db/sql.h"
+#include "terminals/nacadminsettings.h"
 #include "users/crypgost.h"
 #include "users/passwordcipher.h"
 
@@ -67,7 +68,7 @@ bool hasCredentialsFor(const NacEmployee &e, int tipoAut)
     const bool any = tipoAut & 128;
     int asked = 0, held = 0;
     for (const auto &[bit, present] : {std::pair{1, !e.impressao.isEmpty()}, std::pair{2, !e.pin.isEmpty()},
-                                       std::pair{4, !e.rf1.isEmpty() || !e.rf2.isEmpty()}}) {
+                                       std::pair{4, hasRfCard(e.rf1, e.rf2)}}) {
         if (!(tipoAut & bit))
             continue;
         ++asked;

@@ -218,22 +218,7 @@ NacAdminSettings FrmConfiguraNAC3000::settings() const
 
 bool FrmConfiguraNAC3000::gravar()
 {
-    const NacAdminSettings s = settings();
-    AcConfiguration c;
-    c.IPAddr = s.IPAddr;
-    c.port = s.port;
-    c.password = s.password;
-    c.confirmation = s.confirmacao;
-    c.NacAdminTipoAut = QString::number(s.tipoAut);
-    c.NacAdminFIR = s.fir;
-    c.NacAdminRF1 = s.rf1;
-    c.NacAdminRF2 = s.rf2;
-    c.IntervaloConsulta = s.intervaloConsulta;
-    c.MostraNomeNac = s.mostraNomeNac ? 1 : 0;
-    c.ServerNew = s.serverNew ? 1 : 0;
-    c.NitSQL = s.nitSql;
-    c.NitSQLLogin = s.nitSqlLogin;
-    c.NitSQLPassword = s.nitSqlPassword;
+    const AcConfiguration c = acConfiguration(settings());
     bool stored = false;
     Ui::runAction(this, [&] {
         // The columns are written once the checks and the database pass; the event log takes

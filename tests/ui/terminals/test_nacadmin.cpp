@@ -1,11 +1,15 @@
 #include "support/punchfixture.h"
 
+#include "terminals/accessmanagerclient.h"
 #include "terminals/nacadminsettings.h"
 
 using namespace Zv;
 using namespace Zv::Terminals;
 
 namespace {
+
+const QString kSemBaseDadosAm =
+    QStringLiteral("Não Foi Possível Estabelecer a Ligação à Base de Dados do AccessManager!");
 
 NacAdminSettings valid()
 {
@@ -19,7 +23,8 @@ NacAdminSettings valid()
 
 } // namespace
 
-// The administrator's settings are checked in their order, each refusal in its words.
+// The administrator's settings are checked in their order, each refusal in its words; the
+// configuration's save answers the same, going on to the server's database once they pass.
 TEST(NacAdminSettingsChecks, RefusalsInOrder)
 {
     struct Case
@@ -35,6 +40,10 @@ TEST(NacAdminSettingsChecks, RefusalsInOrder)
         {[](NacAdminSettings &s) { s.confirmacao = QStringLiteral("4822"); }, kPasswordsNaoCondizem},
         {[](NacAdminSettings &s) { s.tipoAut = 133; }, kSemImpressao},
         {[](NacAdminSettings &s) { s.tipoAut = 6; }, kSemCartao},
+        {[](NacAdminSettings &s) { s.tipoAut = 4; s.rf1 = s.rf2 = QStringLiteral("  "); }, kSemCartao},
+        {[](NacAdminSettings &s) { s.tipoAut = 4; s.rf1 = QStringLiteral("0042"); }, QString()},
+        {[](NacAdminSettings &s) { s.tipoAut = 134; s.rf2 = QStringLiteral("7781"); }, QString()},
+        {[](NacAdminSettings &s) { s.tipoAut = 3; s.fir = QStringLiteral("FIR"); }, QString()},
         {[](NacAdminSettings &s) { s.tipoAut = 5; s.fir = QStringLiteral("FIR"); s.rf2 = QStringLiteral("123"); }, QString()},
     };
     for (const Case &c : cases) {
@@ -42,6 +51,12 @@ TEST(NacAdminSettingsChecks, RefusalsInOrder)
         c.change(s);
         const auto refusal = checkNacAdminSettings(s);
         EXPECT_EQ(refusal ? refusal->text : QString(), c.refusal);
+
+        AcConfiguration saved = acConfiguration(s);
+        saved.NitSQL = QStringLiteral("sqlite:/nonexistent/folder");
+        const auto saveRefusal = configureAccessManager(QSqlDatabase(), QStringLiteral("1"), saved);
+        ASSERT_TRUE(saveRefusal);
+        EXPECT_EQ(saveRefusal->text, c.refusal.isEmpty() ? kSemBaseDadosAm : c.refusal);
     }
 }
 
