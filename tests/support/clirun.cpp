@@ -36,6 +36,12 @@ CliRun runCli(const QString &server, bool integrated, const QString &login, cons
         run.err = QStringLiteral("build zelvoranta-cli first");
         return run;
     }
+    return finishedRun(process);
+}
+
+CliRun finishedRun(QProcess &process)
+{
+    CliRun run;
     if (!process.waitForFinished(60000))
         return run;
     run.out = QString::fromUtf8(process.readAllStandardOutput());

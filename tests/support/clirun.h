@@ -22,5 +22,7 @@ CliRun runCli(const QString &server, bool integrated, const QString &login, cons
 // Starts it the same way without waiting for it; false when the program is missing.
 bool startCli(QProcess &process, const QString &server, bool integrated, const QString &login,
               const QString &password, const QStringList &arguments, const QProcessEnvironment &extra = {});
+// Waits for a started program (a minute at the most) and takes what it wrote and its exit code.
+CliRun finishedRun(QProcess &process);
 
 } // namespace ZvTest

@@ -2,6 +2,7 @@
 // as a user would: zelvoranta-termsim plays the servers, zelvoranta-cli configures and runs.
 #include "support/clirun.h"
 #include "support/punchfixture.h"
+#include "support/termsim.h"
 
 #include "db/csql.h"
 #include "db/databasenames.h"
@@ -39,15 +40,6 @@ protected:
             P::addEmployee(db, QString::fromLatin1(code), QStringLiteral("H1"));
     }
 
-    // The simulator on the test's server (the login's password through the environment).
-    QString simServer() const
-    {
-        if (!isPostgres())
-            return serverText();
-        QUrl url(serverText());
-        url.setUserName(admin().login);
-        return url.toString();
-    }
     QProcessEnvironment env() const
     {
         QProcessEnvironment e;
@@ -56,26 +48,10 @@ protected:
         e.insert(QStringLiteral("ZELVORANTA_TERMINAL_DB_PASSWORD"), admin().password);
         return e;
     }
+    // The simulator on the test's server.
     ZvTest::CliRun sim(const QStringList &args) const
     {
-        ZvTest::CliRun run;
-        const QString program = QCoreApplication::applicationDirPath()
-                                + QStringLiteral("/../src/tools/termsim/zelvoranta-termsim");
-        if (!QFile::exists(program)) {
-            run.err = QStringLiteral("build zelvoranta-termsim first");
-            return run;
-        }
-        QProcess process;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(env());
-        process.setProcessEnvironment(e);
-        process.start(program, QStringList{QStringLiteral("--server"), simServer()} + args);
-        if (!process.waitForFinished(60000))
-            return run;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return run;
+        return ZvTest::runTermsim(serverText(), isPostgres(), admin().login, admin().password, args, env());
     }
     void simOk(const QStringList &args) const
     {

@@ -3,14 +3,10 @@
 #include "support/clirun.h"
 #include "support/punchfixture.h"
 #include "support/screentest.h"
+#include "support/termsim.h"
 
 #include "session/mainmod.h"
 #include "terminals/accessmanagerclient.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QUrl>
 
 // The access-manager screens against zelvoranta-termsim, which plays the server on the test's
 // database server.
@@ -22,33 +18,9 @@ protected:
         Zv::Terminals::releaseSharedAccessManager();
         ZvTest::ScreenTest::TearDown();
     }
-    QString simServer() const
-    {
-        if (!isPostgres())
-            return serverText();
-        QUrl url(serverText());
-        url.setUserName(admin().login);
-        return url.toString();
-    }
     ZvTest::CliRun sim(const QStringList &args) const
     {
-        ZvTest::CliRun run;
-        const QString program = QCoreApplication::applicationDirPath()
-                                + QStringLiteral("/../src/tools/termsim/zelvoranta-termsim");
-        if (!QFile::exists(program)) {
-            run.err = QStringLiteral("build zelvoranta-termsim first");
-            return run;
-        }
-        QProcess process;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("ZELVORANTA_PASSWORD"), admin().password);
-        process.setProcessEnvironment(e);
-        process.start(program, QStringList{QStringLiteral("--server"), simServer()} + args);
-        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-            run.code = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return ZvTest::runTermsim(serverText(), isPostgres(), admin().login, admin().password, args);
     }
     void simOk(const QStringList &args) const
     {
