@@ -11,9 +11,8 @@
 #include "session/mainmod.h"
 #include "terminals/clocksync.h"
 #include "terminals/punchsync.h"
+#include "terminals/terminalusers.h"
 #include "users/eventlog.h"
-#include "users/crypgost.h"
-#include "users/passwordcipher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,12 +35,6 @@ void line(QTextStream &out, const QJsonObject &object)
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n";
 }
 
-QSqlDatabase companyDb()
-{
-    MainMod &state = mainMod();
-    return state.sql->database(state.companyDbName);
-}
-
 bool intOption(const Invocation &i, const QString &name, int *value, QTextStream &err, bool required = true)
 {
     if (!i.has(name))
@@ -59,7 +52,7 @@ bool intOption(const Invocation &i, const QString &name, int *value, QTextStream
 // the configured server does not answer, null with an empty message when none is configured.
 std::shared_ptr<AccessManagerClient> connectedAm(QString *message)
 {
-    return connectedAccessManager(companyDb(), mainMod().companyCode, message);
+    return connectedAccessManager(companyDatabase(), mainMod().companyCode, message);
 }
 
 // The connected client, or null with the reason on err.
@@ -76,7 +69,7 @@ int status(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     if (!invocation.words.isEmpty())
         return usage(QStringLiteral("terminals status"), err);
-    const QSqlDatabase db = companyDb();
+    const QSqlDatabase db = companyDatabase();
     const TerminalUses uses = TerminalUses::read(db);
     QStringList failures;
     const AcSettings settings = readAcSettings(db);
@@ -170,7 +163,7 @@ int sync(const Invocation &invocation, QTextStream &out, QTextStream &err)
     SyncRequest request{from, to, Clock::padEmployeeCode(invocation.option(QStringLiteral("employee"))),
                         invocation.has(QStringLiteral("events"))};
     if (!request.empregado.isEmpty()
-        && !Sql::scalar(companyDb(), QStringLiteral("SELECT 1 FROM Empregados WHERE Codigo = ?"), {request.empregado}).isValid()) {
+        && !Sql::scalar(companyDatabase(), QStringLiteral("SELECT 1 FROM Empregados WHERE Codigo = ?"), {request.empregado}).isValid()) {
         err << Clock::Msg::Inexistente << "\n";
         return Refused;
     }
@@ -238,7 +231,7 @@ int watch(const Invocation &invocation, QTextStream &out, QTextStream &err)
 int configure(const Invocation &invocation, QTextStream &out, QTextStream &err)
 {
     const QString which = invocation.words.value(0);
-    const QSqlDatabase db = companyDb();
+    const QSqlDatabase db = companyDatabase();
     MainMod &state = mainMod();
     if (which == QLatin1String("am") && invocation.words.size() == 1) {
         AcConfiguration c;
@@ -298,59 +291,11 @@ int use(const Invocation &invocation, QTextStream &out, QTextStream &err)
         err << "Valor inválido: --type " << type << "\n";
         return Usage;
     }
-    TerminalUses::write(companyDb(), app, node, TerminalUse(type));
+    TerminalUses::write(companyDatabase(), app, node, TerminalUse(type));
     EventLog::write(EventLog::ModRelogio, EventLog::AccAlterar,
                     QStringLiteral("Tipo do Terminal %1/%2: %3").arg(app).arg(node).arg(EDiv::eselChave(kTiposTerminal, QString::number(type))));
     line(out, {{QStringLiteral("AppID"), app}, {QStringLiteral("NodeID"), node}, {QStringLiteral("Uso"), type}});
     return Done;
-}
-
-struct EmployeeTerminalData
-{
-    QString codigo, nome, pin, impressao, rf1, rf2, tqUserId, modoAut, activeRfid, mifare, dataNasce;
-    int tipoAut = 1, privilegio = 3;
-};
-
-QList<EmployeeTerminalData> employeesFor(const QSqlDatabase &db, const QString &code)
-{
-    QString sql = QStringLiteral("SELECT Codigo, COALESCE(Nome, ''), COALESCE(Pin, ''), COALESCE(Impressao1, ''), "
-                                 "COALESCE(NacRF1, ''), COALESCE(NacRF2, ''), COALESCE(TQ_UserID, ''), "
-                                 "COALESCE(TQ_ModoAut, 0), COALESCE(ActiveRFID, ''), COALESCE(MifareRFID, ''), "
-                                 "COALESCE(DataNasce, ''), COALESCE(NacTipoAut, '1'), COALESCE(NacPrevilege, 3) "
-                                 "FROM Empregados WHERE NumRegisto > 0");
-    QVariantList values;
-    if (!code.isEmpty()) {
-        sql += QStringLiteral(" AND Codigo = ?");
-        values << code;
-    }
-    sql += QStringLiteral(" ORDER BY Codigo");
-    QList<EmployeeTerminalData> list;
-    QSqlQuery q = Sql::exec(db, sql, values);
-    while (q.next()) {
-        EmployeeTerminalData e;
-        e.codigo = q.value(0).toString();
-        e.nome = q.value(1).toString();
-        e.pin = q.value(2).toString();
-        if (!e.pin.isEmpty()) {
-            try {
-                e.pin = decipher(e.pin);
-            } catch (const CipherError &) {
-                e.pin.clear();
-            }
-        }
-        e.impressao = q.value(3).toString();
-        e.rf1 = q.value(4).toString();
-        e.rf2 = q.value(5).toString();
-        e.tqUserId = q.value(6).toString().trimmed();
-        e.modoAut = tqModoAutText(q.value(7).toInt());
-        e.activeRfid = q.value(8).toString();
-        e.mifare = q.value(9).toString();
-        e.dataNasce = q.value(10).toString();
-        e.tipoAut = std::max(1, q.value(11).toInt());
-        e.privilegio = q.value(12).toInt();
-        list << e;
-    }
-    return list;
 }
 
 int users(const Invocation &invocation, QTextStream &out, QTextStream &err)
@@ -366,126 +311,98 @@ int users(const Invocation &invocation, QTextStream &out, QTextStream &err)
         || (!list && all == !employee.isEmpty()))
         return usage(QStringLiteral("terminals users"), err);
     MainMod &state = mainMod();
-    const QSqlDatabase db = companyDb();
-    QList<EmployeeTerminalData> employees;
+    const QSqlDatabase db = companyDatabase();
+    QStringList employees;
     if (!list) {
-        employees = employeesFor(db, all ? QString() : employee);
+        QSqlQuery q = Sql::exec(db, all ? QStringLiteral("SELECT Codigo FROM Empregados WHERE NumRegisto > 0 ORDER BY Codigo")
+                                        : QStringLiteral("SELECT Codigo FROM Empregados WHERE NumRegisto > 0 AND Codigo = ?"),
+                                all ? QVariantList() : QVariantList{employee});
+        while (q.next())
+            employees << q.value(0).toString();
         if (!all && employees.isEmpty()) {
             err << Clock::Msg::Inexistente << "\n";
             return Refused;
         }
     }
+
+    // The terminal, from its own server; the explorer's add and remove do the rest.
+    std::shared_ptr<AccessManagerClient> am;
+    std::optional<TQClient> tq;
     if (app == 0) {
-        const std::shared_ptr<AccessManagerClient> am = requireAm(err);
-        if (!am)
+        if (!(am = requireAm(err)))
             return Refused;
-        if (list) {
-            QStringList codes;
-            if (!am->Terminal_GetTerminalUserList(node, &codes)) {
-                err << connectionErrorMessage(am->ErrorCode()) << "\n";
-                return Refused;
-            }
-            for (const QString &code : std::as_const(codes))
-                line(out, {{QStringLiteral("Codigo"), code}, {QStringLiteral("NodeID"), node}});
-            return Done;
+    } else {
+        const TQServerConfig config = readTQConfig(db);
+        if (!config.configured()) {
+            err << "O servidor TQ não está configurado.\n";
+            return Refused;
         }
+        tq.emplace(config);
+    }
+    ExplorerTerminal terminal;
+    terminal.AppID = app;
+    terminal.NodeID = node;
+    if (app == 0 && !list) {
         if (!am->Terminal_LoadTerminais()) {
             err << connectionErrorMessage(am->ErrorCode()) << "\n";
             return Refused;
         }
-        const auto terminal = std::find_if(am->Terminais().cbegin(), am->Terminais().cend(),
-                                           [&](const cAcServerTerm &t) { return t.ID == node; });
-        if (terminal == am->Terminais().cend()) {
+        const auto found = std::find_if(am->Terminais().cbegin(), am->Terminais().cend(),
+                                        [&](const cAcServerTerm &t) { return t.ID == node; });
+        if (found == am->Terminais().cend()) {
             err << "Terminal inexistente: " << node << "\n";
             return Refused;
         }
-        if (action == QLatin1String("add") && terminal->Status != kTerminalNormal) {
+        if (action == QLatin1String("add") && found->Status != kTerminalNormal) {
             err << "Este Terminal não está em modo Normal." << "\n" << "Não pode fazer alterações!" << "\n";
             return Refused;
         }
-        const QString key = companyKey(state.companyCode);
-        for (const EmployeeTerminalData &e : std::as_const(employees)) {
-            const QString userId = terminalUserId(key, e.codigo);
-            bool ok = false;
-            if (action == QLatin1String("add")) {
-                AcUser u;
-                u.UserID = userId;
-                u.Name = e.nome;
-                u.AuthType = e.tipoAut;
-                u.Privilege = e.privilegio;
-                u.Pin = e.pin;
-                u.Fir = e.impressao;
-                u.RF1 = e.rf1;
-                u.RF2 = e.rf2;
-                u.ValidTo = QDate(9999, 1, 1);
-                bool exists = false;
-                ok = am->User_CheckUserInDB(userId, &exists) && (exists ? am->User_UpdateUser(u) : am->User_AddUser(u))
-                     && am->User_AddUserToTerminal(userId, node);
-                if (ok)
-                    EventLog::write(EventLog::ModRelogio, EventLog::AccNovo,
-                                    QStringLiteral("Adicionou o Empregado %1 ao Terminal %2").arg(e.codigo).arg(node));
-            } else {
-                bool present = false;
-                ok = am->User_CheckUserInTerminal(userId, node, &present);
-                if (ok && !present)
-                    continue;
-                ok = ok && am->User_RemoveTerminalUser(userId, node);
-                if (ok)
-                    EventLog::write(EventLog::ModRelogio, EventLog::AccEliminar,
-                                    QStringLiteral("Eliminou o Empregado %1 do Terminal %2").arg(e.codigo).arg(node));
-            }
-            if (!ok) {
-                err << connectionErrorMessage(am->ErrorCode()) << "\n";
-                return Refused;
-            }
-            line(out, {{QStringLiteral("Codigo"), e.codigo}, {QStringLiteral("UserID"), userId}, {QStringLiteral("NodeID"), node}});
-        }
-        return Done;
+        terminal.Status = found->Status;
+        terminal.Modelo = found->Modelo;
     }
-    // TQ terminal.
-    const TQServerConfig config = readTQConfig(db);
-    if (!config.configured()) {
-        err << "O servidor TQ não está configurado.\n";
+    const auto failed = [&](const Refusal &r) {
+        err << (am ? connectionErrorMessage(am->ErrorCode()) : r.text) << "\n";
         return Refused;
+    };
+    // One line per user: the employee, the id the terminal knows it by, the terminal.
+    const auto report = [&](const QString &code, const QString &userId) {
+        if (app == 0)
+            line(out, {{QStringLiteral("Codigo"), code}, {QStringLiteral("UserID"), userId}, {QStringLiteral("NodeID"), node}});
+        else
+            line(out, {{QStringLiteral("Codigo"), code}, {QStringLiteral("UtilizadorID"), userId},
+                       {QStringLiteral("AppID"), app}, {QStringLiteral("NodeID"), node}});
+    };
+    QList<StoredTerminalUser> stored;
+    if (list || action == QLatin1String("remove")) {
+        if (const std::optional<Refusal> r =
+                storedTerminalUsers(db, state.companyCode, am.get(), tq ? &*tq : nullptr, terminal, &stored))
+            return failed(*r);
     }
-    TQClient client(config);
     if (list) {
-        QHash<QString, QString> byUser;
-        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT Codigo, COALESCE(TQ_UserID, '') FROM Empregados WHERE NumRegisto > 0"));
-        while (q.next())
-            byUser.insert(q.value(1).toString().trimmed(), q.value(0).toString());
-        for (const QString &user : client.utilizadoresTerm(app, node))
-            line(out, {{QStringLiteral("Codigo"), byUser.value(user)},
-                       {QStringLiteral("UtilizadorID"), user},
-                       {QStringLiteral("AppID"), app},
-                       {QStringLiteral("NodeID"), node}});
+        for (const StoredTerminalUser &u : std::as_const(stored))
+            report(u.Codigo, u.UserID);
         return Done;
     }
-    for (EmployeeTerminalData e : std::as_const(employees)) {
-        if (action == QLatin1String("add")) {
-            // An empty terminal id becomes the employee's code.
-            if (e.tqUserId.isEmpty())
-                e.tqUserId = e.codigo;
-            TQUser u{e.tqUserId, e.nome, e.modoAut, e.impressao, e.rf1, e.activeRfid, e.mifare, e.pin, e.dataNasce};
-            const qint64 number = client.gravaUtilizador(u);
-            Sql::exec(db, QStringLiteral("UPDATE Empregados SET TQ_UserID = ?, TQ_Codigo = ? WHERE Codigo = ?"),
-                      {e.tqUserId, number, e.codigo});
-            TQTerminalUser t;
-            t.TermAppID = app;
-            t.TermNodeID = node;
-            t.UtilizadorID = e.tqUserId;
-            client.gravaUtilizadorTerm(t);
-            EventLog::write(EventLog::ModRelogio, EventLog::AccNovo,
-                            QStringLiteral("Adicionou o Empregado %1 ao Terminal %2").arg(e.codigo).arg(node));
-        } else {
-            if (e.tqUserId.isEmpty())
-                continue;
-            client.removeUtilizadorTerm(app, node, e.tqUserId);
-            EventLog::write(EventLog::ModRelogio, EventLog::AccEliminar,
-                            QStringLiteral("Eliminou o Empregado %1 do Terminal %2").arg(e.codigo).arg(node));
+    if (action == QLatin1String("add")) {
+        for (const QString &code : std::as_const(employees)) {
+            if (const std::optional<Refusal> r =
+                    addEmployeeToTerminal(db, state.companyCode, am.get(), tq ? &*tq : nullptr, terminal, code))
+                return failed(*r);
+            report(code, app == 0 ? terminalUserId(companyKey(state.companyCode), code)
+                                  : Sql::scalar(db, QStringLiteral("SELECT TQ_UserID FROM Empregados WHERE Codigo = ?"),
+                                                {code}).toString());
         }
-        line(out, {{QStringLiteral("Codigo"), e.codigo}, {QStringLiteral("UtilizadorID"), e.tqUserId},
-                   {QStringLiteral("AppID"), app}, {QStringLiteral("NodeID"), node}});
+        return Done;
+    }
+    // Remove: the chosen employees that the terminal holds.
+    for (const StoredTerminalUser &u : std::as_const(stored)) {
+        if (u.Codigo.isEmpty() || !employees.contains(u.Codigo))
+            continue;
+        bool removed = false;
+        if (const std::optional<Refusal> r = removeTerminalUser(am.get(), tq ? &*tq : nullptr, terminal, u, &removed))
+            return failed(*r);
+        if (removed)
+            report(u.Codigo, u.UserID);
     }
     return Done;
 }
