@@ -34,6 +34,9 @@ const QString kFiltroImagens = QStringLiteral(
     "Todas as Imagens (*.bmp;*.gif;*.jpg)|*.bmp;*.gif;*.jpg| Windows BitMaps (*.bmp)|*.bmp|Gif's (*.gif)|*.gif|"
     "JPeg's(*.jpg)|*.jpg");
 
+// The logo shipped with the program, sent back to a terminal on request.
+const QString kLogoNac = QStringLiteral(":/terminals/LogoNac.bmp");
+
 enum Col { ColId, ColEstado, ColNome, ColIp, ColObservacoes, ColMac, ColVersao };
 
 // The image filter in the form the file dialog takes ("name (patterns);;…").
@@ -120,6 +123,8 @@ FrmConfiguraNac3000Terminais::FrmConfiguraNac3000Terminais(QWidget *parent) : QW
         });
     }
     QPushButton *logoButton = namedButton(this, QStringLiteral("cmdLogo"), QStringLiteral("Logótipo"), buttons);
+    QPushButton *logoOriginalButton =
+        namedButton(this, QStringLiteral("cmdLogoOriginal"), QStringLiteral("Logótipo Original"), buttons);
     buttons->addStretch();
     QPushButton *refresh = namedButton(this, QStringLiteral("cmdRefrescar"), QStringLiteral("Refrescar"), buttons);
     QPushButton *close = namedButton(this, QStringLiteral("cmdFechar"), QStringLiteral("Fechar"), buttons);
@@ -127,6 +132,10 @@ FrmConfiguraNac3000Terminais::FrmConfiguraNac3000Terminais(QWidget *parent) : QW
     connect(logoButton, &QPushButton::clicked, this, [this] {
         if (Ui::Rights::check(this, QStringLiteral("cmdLogo")))
             logo(QString());
+    });
+    connect(logoOriginalButton, &QPushButton::clicked, this, [this] {
+        if (Ui::Rights::check(this, QStringLiteral("cmdLogoOriginal")))
+            logoOriginal();
     });
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Firmware"));
@@ -356,6 +365,11 @@ void FrmConfiguraNac3000Terminais::logo(const QString &imageFile)
         return;
     }
     log(EventLog::AccAlterar, QStringLiteral("Logótipo do Terminal %1: %2").arg(id).arg(QFileInfo(image).fileName()));
+}
+
+void FrmConfiguraNac3000Terminais::logoOriginal()
+{
+    logo(kLogoNac);
 }
 
 void FrmConfiguraNac3000Terminais::eliminar()

@@ -39,6 +39,8 @@ public:
     void firmware();
     // The NAC 5000's logo from an image file (empty: chosen in a file dialog).
     void logo(const QString &imageFile);
+    // Puts back the program's own logo (LogoNac.bmp).
+    void logoOriginal();
     void eliminar();
 
 private:

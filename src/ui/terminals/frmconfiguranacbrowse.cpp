@@ -262,6 +262,11 @@ void FrmConfiguraNACBrowse::remover()
     const QString key = m_am->companyKey();
     for (const NacEmployee &e : employees) {
         const QString userId = terminalUserId(key, e.codigo);
+        if (userId == kAdministradorId) { // the terminal administrator stays on every terminal
+            Ui::tell(this, MessageKind::Information, kTitulo,
+                     QStringLiteral("O Código 9999999999 é reservado. Não pode retirar."));
+            continue;
+        }
         bool present = false;
         if (!m_am->User_CheckUserInTerminal(userId, node, &present)) {
             tellNacError(this, kTitulo, *m_am);

@@ -140,6 +140,12 @@ TEST_P(NacTerminalsScreen, ListsRegistersAndSetsUses)
     EXPECT_EQ(log.count(QStringLiteral("RP|E|Reset do Terminal 1")), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("RP|N|Registo do Terminal 3")));
 
+    // The NAC 5000 takes back the program's own logo.
+    form.select(2);
+    click(&form, "cmdLogoOriginal");
+    EXPECT_TRUE(logEntries().join('\n').contains(QStringLiteral("RP|A|Logótipo do Terminal 2: LogoNac.bmp")))
+        << logEntries().join('\n').toStdString();
+
     // Synchronising a terminal: the server's progress reaches the status line, once done.
     form.select(1);
     click(&form, "cmdSincronizar");
