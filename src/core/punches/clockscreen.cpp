@@ -68,8 +68,9 @@ SensorSettings readSensorSettings(const QSqlDatabase &configDb, const QString &m
         return settings;
     const Sql::Columns c(q);
     settings.autoActivate = q.value(c("ActivaSensorAuto")).toInt() == 1;
-    // IntervaloActiva counts seconds; none (0 or empty) polls the sensor every second.
-    settings.interval = std::max(1, q.value(c("IntervaloActiva")).toInt());
+    // IntervaloActiva counts seconds; none (0 or empty) polls the sensor every two seconds.
+    const int seconds = q.value(c("IntervaloActiva")).toInt();
+    settings.interval = seconds > 0 ? seconds : 2;
     settings.schedules =
         q.value(c("ListaHorarios")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString &schedule : settings.schedules)

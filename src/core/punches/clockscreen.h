@@ -33,7 +33,7 @@ QImage readEmployeePhoto(const QSqlDatabase &db, const QString &codigo);
 struct SensorSettings
 {
     bool autoActivate = false; // ActivaSensorAuto = 1: the sensor polls from the start
-    int interval = 1;          // seconds between two polls (IntervaloActiva, at least 1)
+    int interval = 2;          // seconds between two polls (IntervaloActiva; 0 or none: 2)
     QStringList schedules;     // ListaHorarios, split at ";"
 };
 SensorSettings readSensorSettings(const QSqlDatabase &configDb, const QString &machineName);

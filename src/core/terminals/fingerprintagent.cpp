@@ -97,8 +97,9 @@ std::optional<Refusal> FingerprintSettings::check() const
 FingerprintTarget fingerprintTarget(const FingerprintSettings &settings, const Identity &identity)
 {
     if (settings.useServerSettings || !identity.sql)
+        // The credentials the open connection was made with.
         return {identity.sql ? identity.sql->url().display() : QString(), identity.companyDbName,
-                identity.credentials()};
+                identity.sql ? identity.sql->credentials() : identity.credentials()};
     return {settings.sqlServer.trimmed(), settings.sqlDatabase.trimmed(),
             Credentials{settings.winAut ? QString() : settings.sqlLogin.trimmed(),
                         settings.winAut ? QString() : settings.sqlPassword, settings.winAut}};

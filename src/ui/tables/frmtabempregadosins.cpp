@@ -403,6 +403,11 @@ void FrmTabEmpregadosIns::setFingerprint(const QString &text, const QByteArray &
     showFingerprintState();
 }
 
+QString FrmTabEmpregadosIns::employeeCode() const
+{
+    return recordCode(m_code, kCodeWidth);
+}
+
 void FrmTabEmpregadosIns::clearFingerprint()
 {
     const QString code = recordCode(m_code, kCodeWidth);

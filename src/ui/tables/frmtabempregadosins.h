@@ -46,6 +46,9 @@ public:
     // cmdTerminaisTQ: the employee's data on the TQ terminals, opened by the terminals' screens
     // (the employee's code, whether it may be changed).
     static std::function<void(FrmTabEmpregadosIns &screen, const QString &code, bool editable)> &terminalDataHook();
+    // The employee's code and the text of the fingerprint the screen holds (for a capture).
+    QString employeeCode() const;
+    QString fingerprintText() const { return m_fingerprint.value(QStringLiteral("Impressao1")).toString(); }
     // Sets the captured fingerprint (text form, binary form, template count).
     void setFingerprint(const QString &text, const QByteArray &bytes, int templates);
 

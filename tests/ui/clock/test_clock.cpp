@@ -479,7 +479,7 @@ TEST_P(ClockScreen, SensorSettingsOfTheWorkstation)
         EXPECT_EQ(sensor->interval(), 3000);
     }
     Sql::exec(config, QStringLiteral("UPDATE RP_PCs SET IntervaloActiva = 0"));
-    EXPECT_EQ(readSensorSettings(config, workstationName()).interval, 1); // none: every second
+    EXPECT_EQ(readSensorSettings(config, workstationName()).interval, 2); // none: every two seconds
     Sql::exec(config, QStringLiteral("UPDATE RP_PCs SET ActivaSensorAuto = 0"));
     {
         FrmRelogioPonto station;
