@@ -424,8 +424,7 @@ FingerprintResult FingerprintAgent::enrol(const QString &employee, const QString
         return result;
     const QSqlDatabase work = db();
     CandidateFilter others;
-    others.exclude = employee;
-    others.none = employee.isEmpty();
+    others.exclude = employee; // none for a capture that is no employee's: all are compared
     loadCandidates(others);
     Sql::exec(work, QStringLiteral("DELETE FROM NBioInteropEnroll WHERE ID = ?"), {m_runId});
     Sql::exec(work, QStringLiteral("INSERT INTO NBioInteropEnroll (ID, StoredTextFir) VALUES (?, ?)"),

@@ -99,22 +99,23 @@ bool agentRunning()
 FingerprintResult captureAdministrator(QWidget *parent, const QString &currentRecord)
 {
     FingerprintResult result;
+    bool reader = false;
     const bool ran = runAction(parent, [&] {
-        if (!agent().readerReady()) {
-            result.refusal = Refusal{{}, FingerprintMsg::NoReader};
-            result.errorCode = 1;
+        if (!(reader = agent().readerReady()))
             return;
-        }
         result = FrmGetFingerPrint::run(parent, [&](const FingerprintAgent::Pause &pause) {
             return agent().enrol(QString(), currentRecord, pause);
         });
     });
-    if (!ran) {
-        result.refusal = Refusal::critical(QStringLiteral("Enroll Function Failed ! : [%1]").arg(-1));
+    if (ran && !reader) {
+        result.refusal = Refusal{{}, QStringLiteral("O Hamster não foi encontrado!")};
         return result;
     }
-    if (result.refusal && !result.cancelled)
-        result.refusal = Refusal::critical(QStringLiteral("Enroll Function Failed ! : [%1]").arg(result.errorCode));
+    if (!result.duplicateOf.isEmpty())
+        result.refusal = Refusal{{}, QStringLiteral("Já existe esta Impressão digital registada no empregado ")
+                                         + result.duplicateOf + QLatin1Char('.')};
+    else if (!ran || (result.refusal && !result.cancelled))
+        result.refusal = Refusal::critical(QStringLiteral("Enroll Function Failed ! : [%1]").arg(ran ? result.errorCode : -1));
     return result;
 }
 

@@ -17,7 +17,9 @@ void stopAgent();
 bool agentRunning();
 
 // The terminal administrator's print captured over the current one (Configura.NacAdminFIR),
-// with frmGetFingerPrint shown. A failure reads "Enroll Function Failed ! : [" code "]"; the
+// with frmGetFingerPrint shown and every employee's print compared. No reader: "O Hamster não
+// foi encontrado!"; an employee's print: "Já existe esta Impressão digital registada no
+// empregado " + code + "."; another failure: "Enroll Function Failed ! : [" code "]". The
 // caller stores the capture (storeAdministratorFingerprint) with its own save.
 Terminals::FingerprintResult captureAdministrator(QWidget *parent, const QString &currentRecord);
 

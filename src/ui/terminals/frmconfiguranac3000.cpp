@@ -13,6 +13,7 @@
 #include "ui/terminals/frmconfiguranacintegra.h"
 #include "ui/terminals/frmconfiguranacligacao.h"
 #include "ui/terminals/frmconfiguranacsystemlog.h"
+#include "ui/terminals/fingerprintservice.h"
 #include "ui/widgets/formhelpers.h"
 #include "ui/widgets/optionlistbox.h"
 #include "users/eventlog.h"
@@ -101,8 +102,20 @@ FrmConfiguraNAC3000::FrmConfiguraNAC3000(QWidget *parent) : QWidget(parent)
     QPushButton *clear =
         namedButton(admin, QStringLiteral("cmdLimpar"), QStringLiteral("Limpeza da Impressão Digital"), prints);
     adminForm->addRow(QStringLiteral("Impressão Digital :"), prints);
-    // The reader's capture is not wired to this screen yet: the print comes from an earlier save.
-    capture->setEnabled(false);
+    connect(capture, &QPushButton::clicked, this, [this] {
+        const FingerprintResult captured = Ui::Fingerprint::captureAdministrator(this, m_loaded.fir);
+        if (captured.refusal)
+            Ui::tell(this, captured.refusal->kind, kTituloConfiguracoes, captured.refusal->text);
+        if (!captured.ok())
+            return;
+        // Kept with the form: stored by the next save.
+        m_loaded.fir = captured.capture.text;
+        m_loaded.firBytes = captured.capture.bytes;
+        m_loaded.templateCount = captured.capture.templateCount;
+        m_firCleared = false;
+        EventLog::write(EventLog::ModRelogio, EventLog::AccAlterar,
+                        QStringLiteral("Captura da Impressão Digital do Administrador NAC"));
+    });
     connect(clear, &QPushButton::clicked, this, [this] {
         m_firCleared = true;
         EventLog::write(EventLog::ModRelogio, EventLog::AccAlterar,
@@ -229,6 +242,8 @@ bool FrmConfiguraNAC3000::gravar()
             return;
         }
         stored = true;
+        // The print's binary form and finger count go with its text.
+        storeAdministratorFingerprint(nacCompanyDb(), {s.fir, s.firBytes, s.templateCount});
         m_loaded = readNacAdminSettings(nacCompanyDb());
         m_firCleared = false;
         Ui::tell(this, MessageKind::Information, kTituloConfiguracoes, kConfiguracoesGravadas);

@@ -77,8 +77,10 @@ public:
         const QByteArray path = m_path.toUtf8();
         std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
         const QByteArray bytes = command.toUtf8();
-        bool taken = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
-                     && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        bool taken = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+        if (!taken)
+            qWarning("reader %s: connect: %s", qPrintable(m_path), std::strerror(errno));
+        taken = taken && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
         while (taken) {
             const qint64 left = ms - clock.elapsed();
             if (left <= 0) {
@@ -90,6 +92,7 @@ public:
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0) {
+                qWarning("reader %s: not taken in time", qPrintable(m_path));
                 taken = false;
                 break;
             }

@@ -108,6 +108,13 @@ TEST_P(FingerprintScreens, RecordCapturesRefusesAnotherEmployeesFingerAndTheCloc
     queue(reader, {QStringLiteral("SCAN a")});
     const std::optional<QString> code = services.identifyFingerprint();
     EXPECT_EQ(code, std::optional<QString>(QStringLiteral("00001")));
+
+    // The terminal administrator's capture is compared with every employee's.
+    Ui::Fingerprint::stopAgent();
+    reader.renew();
+    queue(reader, enrolment);
+    const FingerprintResult admin = Ui::Fingerprint::captureAdministrator(nullptr, QString());
+    EXPECT_EQ(refusalText(admin.refusal), QStringLiteral("Já existe esta Impressão digital registada no empregado 00001."));
 }
 
 TEST_P(FingerprintScreens, WithoutAReaderTheRecordSaysSo)
@@ -121,6 +128,8 @@ TEST_P(FingerprintScreens, WithoutAReaderTheRecordSaysSo)
     EXPECT_TRUE(messages.first().endsWith(QStringLiteral("|O Hamster não encontrado!")));
     EXPECT_TRUE(stored(QStringLiteral("00001")).isEmpty());
     EXPECT_EQ(Zv::Clock::clockServices().identifyFingerprint(), std::nullopt) << "no reader: no identification";
+    EXPECT_EQ(refusalText(Ui::Fingerprint::captureAdministrator(nullptr, QString()).refusal),
+              QStringLiteral("O Hamster não foi encontrado!"));
 }
 
 TEST_P(FingerprintScreens, ClosingThePromptCancelsTheWait)
