@@ -67,20 +67,31 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        if (!waitReady(ms))
-            return false;
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0)
-            return false;
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = m_path.toUtf8();
-        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        // The socket's file is there a moment before the reader listens on it: a refused
+        // connection is tried again until the deadline.
+        int fd = -1;
+        for (;;) {
+            if (!waitReady(int(qMax<qint64>(1, ms - clock.elapsed()))))
+                return false;
+            fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0)
+                return false;
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = m_path.toUtf8();
+            std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
+                break;
+            const int error = errno;
+            ::close(fd);
+            if ((error != ECONNREFUSED && error != ENOENT) || clock.elapsed() > ms) {
+                qWarning("reader %s: connect: %s", qPrintable(m_path), std::strerror(error));
+                return false;
+            }
+            QThread::msleep(20);
+        }
         const QByteArray bytes = command.toUtf8();
-        bool taken = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
-        if (!taken)
-            qWarning("reader %s: connect: %s", qPrintable(m_path), std::strerror(errno));
-        taken = taken && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        bool taken = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
         while (taken) {
             const qint64 left = ms - clock.elapsed();
             if (left <= 0) {
