@@ -231,7 +231,8 @@ NacAdminSettings FrmConfiguraNAC3000::settings() const
 
 bool FrmConfiguraNAC3000::gravar()
 {
-    const AcConfiguration c = acConfiguration(settings());
+    const NacAdminSettings s = settings();
+    const AcConfiguration c = acConfiguration(s);
     bool stored = false;
     Ui::runAction(this, [&] {
         // The columns are written once the checks and the database pass; the event log takes
