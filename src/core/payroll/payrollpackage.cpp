@@ -12,6 +12,7 @@
 #include "payroll/heldlock.h"
 #include "payroll/textexport.h"
 #include "reports/analysischarts.h"
+#include "tables/lookups.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -495,6 +496,22 @@ ImportResult import(CSql &sql, const QString &companyDb, const Package &package,
         result.refusal = Refusal{{}, kMsgNoSchedule};
         return result;
     }
+    // The default schedule type must be one of this company's: an employee given an unknown one
+    // could never be processed. A code typed short ("1") takes the form it is stored in.
+    QString tipoHorario = defaults.tipoHorario.trimmed();
+    if (!tipoHorario.isEmpty()) {
+        QVariantList binds;
+        const QString condition = Tables::storedFormsCondition(QStringLiteral("Codigo"), tipoHorario, 4, binds);
+        const QVariant stored = Sql::scalar(sql.database(companyDb),
+                                            QStringLiteral("SELECT Codigo FROM TiposHorarios WHERE ") + condition
+                                                + QStringLiteral(" ORDER BY Codigo"),
+                                            binds);
+        if (!stored.isValid()) {
+            result.refusal = Refusal{{}, kMsgUnknownSchedule};
+            return result;
+        }
+        tipoHorario = stored.toString();
+    }
     // Codes have no unique index: one import at a time for the company.
     const QString lock = QStringLiteral("ImportaBrintax_") + companyDb;
     const Payroll::HeldLock held(sql, lock);
@@ -522,7 +539,7 @@ ImportResult import(CSql &sql, const QString &companyDb, const Package &package,
                     for (const QString &setting : kEmployeeSettings)
                         if (values.value(setting).isNull())
                             values.insert(setting, setting == QLatin1String("TipoHorario")
-                                                       ? QVariant(defaults.tipoHorario.trimmed())
+                                                       ? QVariant(tipoHorario)
                                                        : QVariant(defaults.flags.value(setting) ? 1 : 0));
                 }
                 values.insert(QStringLiteral("DataSys"), EngineTime::toDb(now));

@@ -28,6 +28,7 @@ inline const QString kMsgNoFileTitle = QStringLiteral("Atenção!");
 inline const QString kMsgInvalid = QStringLiteral("Ficheiro Inválido!");
 inline const QString kMsgNothing = QStringLiteral("Nada a Importar!");
 inline const QString kMsgNoSchedule = QStringLiteral("Não Indicou o Tipo de Horário por Defeito!");
+inline const QString kMsgUnknownSchedule = QStringLiteral("Horário Inexistente!");
 inline const QString kMsgImported = QStringLiteral("Importação Terminada!");
 inline const QString kMsgExported = QStringLiteral("Exportação Terminada!");
 inline const QString kMsgNoEmail = QStringLiteral("Não Pode Enviar Sem Indicar o Email!");

@@ -61,6 +61,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         insert(QStringLiteral("Empregados"), {{"Codigo", "00001"}, {"Nome", "Ana"}, {"Estabelecimento", "01"}});
         insert(QStringLiteral("Empregados"), {{"Codigo", "00002"}, {"Nome", "Rui"}, {"Estabelecimento", "02"}});
+        // The schedule types an import may give its employees by default.
+        for (const char *code : {"DIA", "NOIT"})
+            insert(QStringLiteral("TiposHorarios"), {{"Codigo", code}, {"Descricao", code}, {"DiaSemana", 2}, {"Ordem", 1}});
     }
     QString path(const QString &name) const { return dir.filePath(name); }
 
@@ -251,7 +254,10 @@ TEST_P(PayrollPackageTest, EmployeesWithoutSettingsTakeTheDefaults)
     EXPECT_EQ(ZvTest::refusalText(import(sql(), "Zelvoranta1", loaded.package, {}, defaults, "ana", {}).refusal), kMsgNothing);
     EXPECT_EQ(ZvTest::refusalText(import(sql(), "Zelvoranta1", loaded.package, choice, defaults, "ana", {}).refusal),
               kMsgNoSchedule);
-    defaults.tipoHorario = QStringLiteral("DIA");
+    defaults.tipoHorario = QStringLiteral("XYZ");
+    EXPECT_EQ(ZvTest::refusalText(import(sql(), "Zelvoranta1", loaded.package, choice, defaults, "ana", {}).refusal),
+              kMsgUnknownSchedule);
+    defaults.tipoHorario = QStringLiteral("dia");
     defaults.flags = {{"PedePin", true}, {"Automatico", true}, {"FPObrig", false}};
     EXPECT_FALSE(import(sql(), "Zelvoranta1", loaded.package, choice, defaults, "ana", QDateTime(QDate(2024, 1, 1), QTime())).refusal);
     EXPECT_EQ(column(QStringLiteral("SELECT Codigo || '|' || CodPostal || '|' || TipoHorario || '|' || PedePin || "

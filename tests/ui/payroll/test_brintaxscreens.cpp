@@ -37,6 +37,7 @@ protected:
         insert(QStringLiteral("Faltas"), {{"Codigo", "02"}, {"Descricao", "Férias"}, {"TipoDias", 0}});
         insert(QStringLiteral("Estabelecimentos"), {{"Codigo", "01"}, {"Descricao", "Sede"}});
         insert(QStringLiteral("Calendario"), {{"Ano", 0}, {"Mes", 12}, {"Dia", 25}, {"Descricao", "Natal"}});
+        insert(QStringLiteral("TiposHorarios"), {{"Codigo", "DIA"}, {"Descricao", "Dia"}, {"DiaSemana", 2}, {"Ordem", 1}});
     }
     QTemporaryDir dir;
 };
