@@ -63,6 +63,14 @@ AcUser nacUser(const NacEmployee &e, const QString &key)
     return u;
 }
 
+bool putNacUserOnTerminal(AccessManagerClient &am, const NacEmployee &employee, int terminalId)
+{
+    const AcUser user = nacUser(employee, am.companyKey());
+    bool exists = false;
+    return am.User_CheckUserInDB(user.UserID, &exists) && (exists ? am.User_UpdateUser(user) : am.User_AddUser(user))
+           && am.User_AddUserToTerminal(user.UserID, terminalId);
+}
+
 bool hasCredentialsFor(const NacEmployee &e, int tipoAut)
 {
     const bool any = tipoAut & 128;

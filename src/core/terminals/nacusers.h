@@ -24,6 +24,9 @@ struct NacEmployee
 QList<NacEmployee> nacEmployees(const QSqlDatabase &company, const Reports::EmployeeFilter &filter);
 // The terminal user of an employee, valid until 9999-01-01.
 AcUser nacUser(const NacEmployee &employee, const QString &companyKey);
+// Writes the employee to the server (added or updated) and puts it on the terminal; false on the
+// server's failure (its code left in the client).
+bool putNacUserOnTerminal(AccessManagerClient &am, const NacEmployee &employee, int terminalId);
 // Whether the employee holds what an authentication type asks for (1 fingerprint, 2 PIN, 4 card):
 // every one of them, or for the "or" types (128 added) at least one.
 bool hasCredentialsFor(const NacEmployee &employee, int tipoAut);

@@ -1,6 +1,7 @@
 #include "ui/terminals/frmconfiguranac3000terminais.h"
 
 #include "session/mainmod.h"
+#include "terminals/nacusers.h"
 #include "terminals/tqclient.h"
 #include "ui/common/catalogue.h"
 #include "ui/common/prompts.h"
@@ -11,6 +12,7 @@
 #include "ui/widgets/optionlistbox.h"
 #include "users/eventlog.h"
 
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -145,6 +147,9 @@ FrmConfiguraNac3000Terminais::FrmConfiguraNac3000Terminais(QWidget *parent) : QW
     connect(refresh, &QPushButton::clicked, this, &FrmConfiguraNac3000Terminais::load);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_list, &QTreeWidget::currentItemChanged, this, &FrmConfiguraNac3000Terminais::showSelected);
+    m_list->setAcceptDrops(true);
+    m_list->viewport()->setAcceptDrops(true);
+    m_list->viewport()->installEventFilter(this);
     resize(900, 560);
     if (mainMod().sql && !mainMod().companyDbName.isEmpty())
         load();
@@ -370,6 +375,83 @@ void FrmConfiguraNac3000Terminais::logo(const QString &imageFile)
 void FrmConfiguraNac3000Terminais::logoOriginal()
 {
     logo(kLogoNac);
+}
+
+namespace {
+
+// The employees' list of the users screen, when it is what is dragged.
+QTreeWidget *draggedEmployees(QDropEvent *event)
+{
+    auto *source = qobject_cast<QTreeWidget *>(event->source());
+    return source && source->objectName() == QLatin1String("lvwEmpregados") ? source : nullptr;
+}
+
+} // namespace
+
+bool FrmConfiguraNac3000Terminais::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_list->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (draggedEmployees(drag))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        QTreeWidget *source = draggedEmployees(drop);
+        const QTreeWidgetItem *target = m_list->itemAt(drop->position().toPoint());
+        if (!source || !target)
+            return true;
+        QStringList codes;
+        for (const QTreeWidgetItem *item : source->selectedItems())
+            codes << item->text(0);
+        drop->acceptProposedAction();
+        if (Ui::Rights::check(this, QStringLiteral("lvwNACS")))
+            adicionarEmpregados(target->text(ColId).toInt(), codes);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FrmConfiguraNac3000Terminais::adicionarEmpregados(int terminalId, const QStringList &codes)
+{
+    if (codes.isEmpty() || !ready())
+        return false;
+    if (!m_am->Terminal_LoadTerminais()) { // the state now, not the one listed
+        tellNacError(this, kTitulo, *m_am);
+        return false;
+    }
+    const auto t = std::find_if(m_am->Terminais().cbegin(), m_am->Terminais().cend(),
+                                [&](const cAcServerTerm &x) { return x.ID == terminalId; });
+    if (t == m_am->Terminais().cend() || t->Status != kTerminalNormal) {
+        Ui::tell(this, MessageKind::Information, kTitulo, QStringLiteral("Este Terminal não está em modo NORMAL!"));
+        return false;
+    }
+    const QString key = m_am->companyKey();
+    if (std::any_of(codes.cbegin(), codes.cend(),
+                    [&](const QString &code) { return terminalUserId(key, code) == kAdministradorId; })) {
+        Ui::tell(this, MessageKind::Information, kTitulo, QStringLiteral("Não pode adicionar o administrador!"));
+        return false;
+    }
+    bool added = false;
+    Ui::runAction(this, [&] {
+        for (const NacEmployee &e : nacEmployees(nacCompanyDb(), Reports::EmployeeFilter())) {
+            if (!codes.contains(e.codigo))
+                continue;
+            if (!putNacUserOnTerminal(*m_am, e, terminalId)) {
+                tellNacError(this, kTitulo, *m_am);
+                return;
+            }
+            EventLog::write(EventLog::ModRelogio, EventLog::AccNovo,
+                            QStringLiteral("Adicionou o Empregado %1 ao Terminal %2").arg(e.codigo).arg(terminalId));
+        }
+        added = true;
+    });
+    return added;
 }
 
 void FrmConfiguraNac3000Terminais::eliminar()

@@ -42,6 +42,12 @@ public:
     // Puts back the program's own logo (LogoNac.bmp).
     void logoOriginal();
     void eliminar();
+    // Adds employees (by code) to a terminal, as when they are dragged from the users screen onto
+    // it; false when refused or the server failed (told).
+    bool adicionarEmpregados(int terminalId, const QStringList &codes);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     const cAcServerTerm *selectedTerminal() const;

@@ -94,6 +94,8 @@ FrmConfiguraNACBrowse::FrmConfiguraNACBrowse(QWidget *parent) : QWidget(parent)
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setDragEnabled(true); // onto a terminal of the terminals screen
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
     m_list->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Estab."),
                              QStringLiteral("Dep."), QStringLiteral("Secção"), QStringLiteral("Categoria"),
                              QStringLiteral("Bloqueado"), QStringLiteral("Configurado"), QStringLiteral("Admin")});
@@ -236,13 +238,8 @@ void FrmConfiguraNACBrowse::adicionar()
                      + QStringLiteral("Não pode fazer alterações!"));
         return;
     }
-    const QString key = m_am->companyKey();
     for (const NacEmployee &e : employees) {
-        const AcUser user = nacUser(e, key);
-        bool exists = false;
-        if (!m_am->User_CheckUserInDB(user.UserID, &exists)
-            || !(exists ? m_am->User_UpdateUser(user) : m_am->User_AddUser(user))
-            || !m_am->User_AddUserToTerminal(user.UserID, node)) {
+        if (!putNacUserOnTerminal(*m_am, e, node)) {
             tellNacError(this, kTitulo, *m_am);
             break;
         }

@@ -230,6 +230,27 @@ TEST_P(NacUsersScreen, AddsChangesAuthenticationAndRemoves)
     EXPECT_FALSE(log.contains(QStringLiteral("Empregado 00001 ao Terminal 2")));
 }
 
+// Employees dragged onto a terminal of the terminals screen: only a terminal in its normal state
+// takes them.
+TEST_P(NacUsersScreen, DraggedOntoATerminal)
+{
+    ASSERT_NO_FATAL_FAILURE(configuredServer());
+    simOk({"terminal", "set", "am", "--node", "2", "--status", "3"});
+    FrmConfiguraNac3000Terminais form;
+    messages.clear();
+    EXPECT_FALSE(form.adicionarEmpregados(2, {"00001"}));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Terminais NAC|Este Terminal não está em modo NORMAL!")});
+    EXPECT_TRUE(form.adicionarEmpregados(1, {"00001"}));
+    const QString userId = terminalUserId(companyKey(mainMod().companyCode), QStringLiteral("00001"));
+    bool onOne = false, onTwo = true;
+    auto am = server();
+    ASSERT_TRUE(am);
+    EXPECT_TRUE(am->User_CheckUserInTerminal(userId, 1, &onOne) && am->User_CheckUserInTerminal(userId, 2, &onTwo));
+    EXPECT_TRUE(onOne);
+    EXPECT_FALSE(onTwo);
+    EXPECT_TRUE(logEntries().join('\n').contains(QStringLiteral("Adicionou o Empregado 00001 ao Terminal 1")));
+}
+
 ZV_DB_TEST_SUITE(NacUsersScreen);
 
 // The terminals' clocks set now and the daily time kept.
