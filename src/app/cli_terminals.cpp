@@ -190,29 +190,16 @@ int watch(const Invocation &invocation, QTextStream &out, QTextStream &err)
     Clock::PunchService service(*state.sql, state.companyDbName);
     EventImporter importer(service, state.companyCode);
     int failures = 0;
-    QObject::connect(am.get(), &AccessManagerClient::TerminalRealTimeEvent, am.get(),
-                     [&](const QDateTime &time, qint64 index, int terminal, const QString &name, int eventType,
-                         int authType, int systemLogType, int functionKey, const QString &userId) {
-                         cAcServerLoginLog row;
-                         row.EventTime = time;
-                         row.LogIndex = index;
-                         row.TerminalID = terminal;
-                         row.TerminalName = name;
-                         row.EventType = eventType;
-                         row.AuthType = authType;
-                         row.SystemLogType = systemLogType;
-                         row.FunctionKey = functionKey;
-                         row.UserID = userId;
-                         try {
-                             const ImportedEvent e = importer.importEvent(fromAccessManager(row));
-                             am->confirmRealTimeEvent(index);
-                             line(out, eventLine(e));
-                             out.flush();
-                         } catch (const DbError &error) {
-                             ++failures;
-                             err << error.message() << "\n"; // raised again by a later poll
-                         }
-                     });
+    importRealTimeEvents(
+        *am, importer, am.get(),
+        [&](const ImportedEvent &e) {
+            line(out, eventLine(e));
+            out.flush();
+        },
+        [&](const QString &message) {
+            ++failures;
+            err << message << "\n"; // raised again by a later poll
+        });
     QObject::connect(am.get(), &AccessManagerClient::RealTimeError, am.get(),
                      [&](const QString &text) { err << text << "\n"; });
     if (interval > 0)

@@ -50,6 +50,11 @@ QDateTime toMinute(const QDateTime &value)
     return EngineTime::at(value.date(), QTime(value.time().hour(), value.time().minute()));
 }
 
+QVariant nullableText(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
 qint64 returnedNumber(QSqlQuery &query)
 {
     const qint64 number = query.next() ? query.value(0).toLongLong() : 0;
@@ -61,8 +66,7 @@ qint64 returnedNumber(QSqlQuery &query)
 qint64 insertOne(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     TransactionGuard guard(db);
-    QSqlQuery q = Sql::exec(db, sql, values);
-    const qint64 number = returnedNumber(q);
+    const qint64 number = returnedNumber(Sql::execPrepared(db, sql, values));
     guard.commit();
     return number;
 }
@@ -378,13 +382,13 @@ qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &a)
 
 qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
                           const QString &hora, int terminalId, int terminalAppId,
-                          const QString &terminalName)
+                          const QString &terminalName, const QString &guid)
 {
     return insertOne(db,
-                            QStringLiteral("INSERT INTO PontoAcessos (Empregado, Data, Hora, TerminalID, "
-                                           "TerminalAppID, TerminalName) VALUES (?, ?, ?, ?, ?, ?) "
-                                           "RETURNING NumRegisto"),
-                            {empregado, data, hora, terminalId, terminalAppId, terminalName});
+                     QStringLiteral("INSERT INTO PontoAcessos (Empregado, Data, Hora, TerminalID, "
+                                    "TerminalAppID, TerminalName, GUID) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                    "RETURNING NumRegisto"),
+                     {empregado, data, hora, terminalId, terminalAppId, terminalName, nullableText(guid)});
 }
 
 qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &a)
@@ -392,10 +396,10 @@ qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &a)
     return insertOne(
         db,
         QStringLiteral("INSERT INTO NACLog (Ind, EventTime, UserID, UserName, NodeID, NodeName, "
-                       "AuthType, AuthResult, FunctionNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "AuthType, AuthResult, FunctionNo, GUID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT DO NOTHING RETURNING NumRegisto"),
         {a.Ind, a.EventTime, a.UserID, a.UserName, a.NodeID, a.NodeName, a.AuthType, a.AuthResult,
-         a.FunctionNo});
+         a.FunctionNo, nullableText(a.GUID)});
 }
 
 qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &a)
@@ -416,9 +420,9 @@ void lockEmployeePunches(const QSqlDatabase &db, const QString &empregado)
                           {kPunchLockClass, empregado})
             .finish();
     } else {
-        // SQLite has one writer at a time: taking the write lock now (a write that changes no
-        // row) keeps this transaction's reads current until it ends.
-        Sql::execPrepared(db, QStringLiteral("UPDATE Configura SET LoginCount = LoginCount WHERE 1 = 0")).finish();
+        // SQLite has one writer at a time: taking the write lock now keeps this transaction's
+        // reads current until it ends.
+        takeWriteLock(db, QStringLiteral("Configura"));
     }
 }
 
@@ -429,17 +433,6 @@ void unlockEmployeePunches(const QSqlDatabase &db, const QString &empregado)
 }
 
 } // namespace Procedures
-
-namespace {
-
-void setGuid(const QSqlDatabase &db, const QString &table, qint64 number)
-{
-    if (number > 0)
-        Sql::exec(db, QStringLiteral("UPDATE %1 SET GUID = ? WHERE NumRegisto = ?").arg(Sql::checkedIdentifier(table)),
-                  {EDiv::GetGUID(), number});
-}
-
-} // namespace
 
 namespace PunchFacts {
 
@@ -453,10 +446,32 @@ QVariantList read(const QSqlDatabase &db, const QList<Fact> &facts)
         q.finish();
     };
     if (!SqlDialect::forConnection(db).isPostgres()) {
-        // In-process there is no round trip to save, and SQLite would build a temporary table
-        // for each joined fact: each fact runs on its own.
+        // SQLite would build a temporary table for each joined fact: the one-column facts are
+        // read together as scalar subqueries, each wider fact on its own.
+        QStringList scalars;
+        QVariantList scalarValues;
         for (const Fact &fact : facts)
-            take(Sql::execPrepared(db, fact.sql, fact.values), 0, fact.columns);
+            if (fact.columns == 1) {
+                scalars << QStringLiteral("(%1)").arg(fact.sql);
+                scalarValues += fact.values;
+            }
+        QVariantList scalarRow;
+        if (scalars.size() > 1) {
+            QSqlQuery &q = Sql::execPrepared(db, QStringLiteral("SELECT ") + scalars.join(QStringLiteral(", ")),
+                                             scalarValues);
+            const bool found = q.next();
+            // A subquery without a row reads as null, as a fact without a row does.
+            for (int i = 0; i < scalars.size(); ++i)
+                scalarRow << (found ? q.value(i) : QVariant());
+            q.finish();
+        }
+        int scalar = 0;
+        for (const Fact &fact : facts) {
+            if (fact.columns == 1 && scalars.size() > 1)
+                row << scalarRow.at(scalar++);
+            else
+                take(Sql::execPrepared(db, fact.sql, fact.values), 0, fact.columns);
+        }
         return row;
     }
     QString sql = QStringLiteral("SELECT * FROM (SELECT 1 AS k) b");
@@ -500,21 +515,16 @@ qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, cons
                           const QString &hora, int terminalId, int terminalAppId,
                           const QString &terminalName)
 {
-    TransactionGuard guard(db);
-    const qint64 number = Procedures::InsertPontoAcessos(db, empregado, data, hora, terminalId,
-                                                         terminalAppId, terminalName);
-    setGuid(db, QStringLiteral("PontoAcessos"), number);
-    guard.commit();
-    return number;
+    return Procedures::InsertPontoAcessos(db, empregado, data, hora, terminalId, terminalAppId, terminalName,
+                                          EDiv::GetGUID());
 }
 
 qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &args)
 {
-    TransactionGuard guard(db);
-    const qint64 number = Procedures::InsertNacLog(db, args);
-    setGuid(db, QStringLiteral("NACLog"), number);
-    guard.commit();
-    return number;
+    NacLogArgs withGuid = args;
+    if (withGuid.GUID.isEmpty())
+        withGuid.GUID = EDiv::GetGUID();
+    return Procedures::InsertNacLog(db, withGuid);
 }
 
 qint64 TQ_InsertTQLog(const QSqlDatabase &db, const TQLogArgs &args)

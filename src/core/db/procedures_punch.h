@@ -57,6 +57,7 @@ struct NacLogArgs
     int NodeID = 0;
     QString NodeName;
     int AuthType = 0, AuthResult = 0, FunctionNo = 0;
+    QString GUID; // empty: stored null
 };
 
 struct TQLogArgs
@@ -89,10 +90,10 @@ int GetTipoHorarioEmpregado(const QSqlDatabase &db, const QString &empregado, Ti
 // new one, or an updated row's old one) throws MonthLock::ClosedError.
 qint64 InsertMovHorario(const QSqlDatabase &db, const MovHorarioArgs &args);
 
-// New NumRegisto of the PontoAcessos row.
+// New NumRegisto of the PontoAcessos row (guid empty: stored null).
 qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
                           const QString &hora, int terminalId, int terminalAppId,
-                          const QString &terminalName);
+                          const QString &terminalName, const QString &guid = {});
 
 // New NumRegisto of the NACLog row; 0 when (UserID, EventTime) is already logged.
 qint64 InsertNacLog(const QSqlDatabase &db, const NacLogArgs &args);
@@ -142,7 +143,7 @@ QString nextDirection(const QVariant &lastDirection);
 
 } // namespace PunchFacts
 
-// The log-row writers: the procedure and the new row's GUID, in one transaction. Return the new
+// The log-row writers: the procedure with a new GUID for the row, in one statement. Return the new
 // row's number, 0 when nothing was inserted.
 qint64 InsertPontoAcessos(const QSqlDatabase &db, const QString &empregado, const QString &data,
                           const QString &hora, int terminalId, int terminalAppId,

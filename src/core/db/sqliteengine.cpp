@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sodium.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -87,10 +90,27 @@ private:
     QString m_name;
 };
 
+// SQLite opens and closes a small temporary b-tree (an ORDER BY … LIMIT, a statement journal)
+// with its own page cache in many statements. With glibc's default trim threshold each close gives
+// the top of the heap back to the kernel and the next statement faults it in again, which cost a
+// run of punches a fifth of its time: the process keeps some free heap instead.
+void keepFreeHeap()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 } // namespace
 
 SqliteEngine::SqliteEngine(const ServerUrl &url) : DbEngine(url), m_dir(url.dataDir)
 {
+    keepFreeHeap();
     if (sodium_init() < 0)
         throw DbError(-1, QStringLiteral("libsodium não pôde ser iniciada"));
     m_digestKey.resize(crypto_generichash_KEYBYTES);

@@ -1,7 +1,9 @@
 #include "db/transaction.h"
 
 #include "db/dberror.h"
+#include "db/preparedstatements.h"
 #include "db/sql.h"
+#include "db/sqldialect.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -14,6 +16,7 @@ struct OpenTransaction
 {
     int depth = 0;
     bool rollbackOnly = false;
+    bool writeLocked = false; // takeWriteLock ran in it (SQLite)
 };
 
 // Transactions opened by guards of this thread, by connection name (a connection belongs to one
@@ -34,7 +37,7 @@ TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(std::move(db))
         openTransactions.remove(m_db.connectionName());
         Sql::raise(m_db.lastError(), QStringLiteral("BEGIN"));
     }
-    open = {1, false};
+    open = {1, false, false};
 }
 
 TransactionGuard::~TransactionGuard()
@@ -82,6 +85,20 @@ bool TransactionGuard::active(const QSqlDatabase &db)
 {
     const auto it = openTransactions.constFind(db.connectionName());
     return it != openTransactions.cend() && it->depth > 0;
+}
+
+void takeWriteLock(const QSqlDatabase &db, const QString &table)
+{
+    if (!SqlDialect::forConnection(db).isSqlite())
+        return;
+    // Once taken, the lock is held until the transaction ends.
+    const auto it = openTransactions.find(db.connectionName());
+    const bool inTransaction = it != openTransactions.end() && it->depth > 0;
+    if (inTransaction && it->writeLocked)
+        return;
+    Sql::execPrepared(db, QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(Sql::checkedIdentifier(table))).finish();
+    if (inTransaction)
+        it->writeLocked = true;
 }
 
 } // namespace Zv

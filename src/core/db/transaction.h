@@ -32,4 +32,10 @@ private:
     bool m_done = false;
 };
 
+// On SQLite a transaction that reads before it writes fails at once, without waiting, when
+// another connection writes in between. Called first in such a transaction, this takes the
+// database's write lock (a write to `table` that changes no row), so that the transaction waits
+// its turn (the connection's busy timeout) instead. Nothing on other engines.
+void takeWriteLock(const QSqlDatabase &db, const QString &table);
+
 } // namespace Zv

@@ -560,6 +560,9 @@ PunchResult PunchService::registar(const PunchRequest &r)
     int at = 0;
     if (read.at(at++).toLongLong() != 0) {
         result.outcome = PunchResult::DayClosed;
+        // Nothing was written: a caller's enclosing transaction goes on.
+        if (guard)
+            guard->commit();
         return result;
     }
     result.entraSai = r.entraSai.isEmpty() ? PunchFacts::nextDirection(read.at(at++)) : r.entraSai;

@@ -8,6 +8,7 @@
 #include "db/sql.h"
 #include "tables/companysettings.h"
 #include "terminals/amdbclient.h"
+#include "terminals/nacadminsettings.h"
 #include "users/eventlog.h"
 #include "users/crypgost.h"
 #include "users/passwordcipher.h"
@@ -18,18 +19,6 @@
 namespace Zv::Terminals {
 
 namespace {
-
-QString deciphered(const QVariant &stored)
-{
-    const QString value = stored.toString();
-    if (value.isEmpty())
-        return {};
-    try {
-        return decipher(value);
-    } catch (const CipherError &) {
-        return {}; // a value that is not ours reads as empty
-    }
-}
 
 struct Shared
 {
@@ -71,23 +60,19 @@ bool isCompanyUser(const QString &userId, const QString &key)
 
 AcSettings readAcSettings(const QSqlDatabase &company)
 {
+    // One reader of the Configura columns: the settings screen's.
+    const NacAdminSettings n = readNacAdminSettings(company);
     AcSettings s;
-    QSqlQuery q = Sql::exec(company, QStringLiteral(
-        "SELECT COALESCE(IPAddr, ''), COALESCE(port, 0), COALESCE(NacAdminPwd, ''), COALESCE(NacAdminTipoAut, ''), "
-        "COALESCE(IntervaloConsulta, 1), COALESCE(MostraNomeNac, 0), COALESCE(ServerNew, 0), COALESCE(NitSQL, ''), "
-        "COALESCE(NitSQLLogin, ''), COALESCE(NitSQLPassword, '') FROM Configura ORDER BY NumRegisto LIMIT 1"));
-    if (!q.next())
-        return s;
-    s.IPAddr = q.value(0).toString().trimmed();
-    s.port = q.value(1).toInt();
-    s.NacAdminPwd = deciphered(q.value(2));
-    s.NacAdminTipoAut = q.value(3).toString();
-    s.IntervaloConsulta = std::max(1, q.value(4).toInt());
-    s.MostraNomeNac = q.value(5).toInt();
-    s.ServerNew = q.value(6).toInt();
-    s.NitSQL = q.value(7).toString().trimmed();
-    s.NitSQLLogin = q.value(8).toString();
-    s.NitSQLPassword = deciphered(q.value(9));
+    s.IPAddr = n.IPAddr;
+    s.port = n.port;
+    s.NacAdminPwd = n.password;
+    s.NacAdminTipoAut = QString::number(n.tipoAut);
+    s.IntervaloConsulta = std::max(1, n.intervaloConsulta);
+    s.MostraNomeNac = n.mostraNomeNac ? 1 : 0;
+    s.ServerNew = n.serverNew ? 1 : 0;
+    s.NitSQL = n.nitSql.trimmed();
+    s.NitSQLLogin = n.nitSqlLogin;
+    s.NitSQLPassword = n.nitSqlPassword;
     return s;
 }
 

@@ -127,6 +127,7 @@ bool AccessManagerDbClient::call(const std::function<quint32(const QSqlDatabase 
 quint32 AccessManagerDbClient::connectRaw(const QSqlDatabase &db)
 {
     TransactionGuard guard(db);
+    takeWriteLock(db, QStringLiteral("AM_Servidor"));
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT NumRegisto, IPAddr, Port, Online, Sessao FROM AM_Servidor "
                                                "ORDER BY NumRegisto LIMIT 1"));
     if (!q.next())
@@ -394,6 +395,7 @@ quint32 AccessManagerDbClient::writeUser(const QSqlDatabase &db, const AcUser &u
     if (u.UserID.size() != 10)
         return AcResult::InvalidUserIdLen;
     TransactionGuard guard(db);
+    takeWriteLock(db, QStringLiteral("AM_Utilizadores"));
     const bool exists =
         Sql::scalar(db, QStringLiteral("SELECT 1 FROM AM_Utilizadores WHERE UserID = ?"), {u.UserID}).isValid();
     if (insert && exists)

@@ -51,14 +51,26 @@ ClockSyncResult syncTerminalClocks(CSql &sql, const QString &companyDb, AccessMa
     return result;
 }
 
+namespace {
+
+// The daily run is on, its time has come and today is not done.
+const QString kDueToday = QStringLiteral("COALESCE(EventoSinc, 0) = 1 AND COALESCE(EventoSincTime, '') <> '' "
+                                         "AND EventoSincTime <= ? AND COALESCE(EventoSincDate, '') <> ?");
+
+} // namespace
+
+bool dailyClockSyncDue(const QSqlDatabase &company, const QDateTime &serverNow)
+{
+    return Sql::scalar(company, QStringLiteral("SELECT 1 FROM Configura WHERE ") + kDueToday,
+                       {serverNow.toString(QStringLiteral("hh:mm")), serverNow.toString(QStringLiteral("yyyy-MM-dd"))})
+        .isValid();
+}
+
 bool claimDailyClockSync(const QSqlDatabase &company, const QDateTime &serverNow)
 {
     const QString today = serverNow.toString(QStringLiteral("yyyy-MM-dd"));
     // One statement: the workstation whose update changes the row has the day.
-    QSqlQuery q = Sql::exec(company,
-                            QStringLiteral("UPDATE Configura SET EventoSincDate = ? WHERE COALESCE(EventoSinc, 0) = 1 "
-                                           "AND COALESCE(EventoSincTime, '') <> '' AND EventoSincTime <= ? "
-                                           "AND COALESCE(EventoSincDate, '') <> ?"),
+    QSqlQuery q = Sql::exec(company, QStringLiteral("UPDATE Configura SET EventoSincDate = ? WHERE ") + kDueToday,
                             {today, serverNow.toString(QStringLiteral("hh:mm")), today});
     return q.numRowsAffected() > 0;
 }

@@ -28,6 +28,8 @@ ClockSyncResult syncTerminalClocks(CSql &sql, const QString &companyDb, AccessMa
 // The daily run at EventoSincTime: true when this workstation claimed today (EventoSincDate set
 // to today by this call, so one workstation runs it).
 bool claimDailyClockSync(const QSqlDatabase &company, const QDateTime &serverNow);
+// Whether the daily run is due now and not claimed yet (a read: nothing claimed).
+bool dailyClockSyncDue(const QSqlDatabase &company, const QDateTime &serverNow);
 
 // The daily run a timer calls (every minute, say): when today is due and this workstation claims
 // it, the terminals' clocks are set (automatic). Nothing when not due or claimed elsewhere.

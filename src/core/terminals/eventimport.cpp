@@ -9,6 +9,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "punches/punchservice.h"
+#include "users/eventlog.h"
 
 #include <QSqlQuery>
 
@@ -17,14 +18,11 @@ namespace Zv::Terminals {
 namespace {
 
 const QString kDateTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-constexpr int kBatch = 200;
-
-// On SQLite a transaction that reads before it writes fails at once when another process wrote
-// in between: an import transaction takes the write lock first (a write that changes no row).
-void takeWriteLock(const QSqlDatabase &db)
+// Events per transaction: on SQLite each commit writes the pages the batch touched and syncs the
+// log, so batches are larger there; on PostgreSQL a batch holds its employees' punch locks.
+int batchSize(const QSqlDatabase &db)
 {
-    if (SqlDialect::forConnection(db).isSqlite())
-        Sql::execPrepared(db, QStringLiteral("UPDATE Configura SET LoginCount = LoginCount WHERE 1 = 0")).finish();
+    return SqlDialect::forConnection(db).isSqlite() ? 1000 : 200;
 }
 
 } // namespace
@@ -190,13 +188,9 @@ ImportedEvent EventImporter::importOne(const QSqlDatabase &db, const cLoginLog &
         return r;
     }
     const TerminalUse use = m_uses.use(am ? 0 : e.TQ_TerminalAppID, e.TerminalID);
-    // A closed day (a covering movement or a closed month) takes no punch; the event stays
-    // logged and its access record is kept.
-    const bool closed = use != TerminalUse::Access
-                        && !Clock::CheckDiaAberto(db, r.empregado, e.EventTime.toString(QStringLiteral("yyyy-MM-dd")));
-    if (closed) {
-        r.outcome = EventOutcome::DiaEncerrado;
-    } else if (use != TerminalUse::Access) {
+    // A closed day (a covering movement or a closed month) takes no punch: the registration
+    // service says so and writes nothing; the event stays logged and its access record is kept.
+    if (use != TerminalUse::Access) {
         Clock::PunchRequest request;
         request.empregado = r.empregado;
         request.instant = e.EventTime;
@@ -229,7 +223,7 @@ ImportedEvent EventImporter::importEvent(const cLoginLog &event)
 {
     const QSqlDatabase db = m_service.db();
     TransactionGuard guard(db);
-    takeWriteLock(db);
+    takeWriteLock(db, QStringLiteral("Configura"));
     ImportedEvent r = importOne(db, event);
     guard.commit();
     return r;
@@ -239,13 +233,14 @@ void EventImporter::importEvents(const QList<cLoginLog> &events,
                                  const std::function<bool(const ImportedEvent &)> &done)
 {
     const QSqlDatabase db = m_service.db();
-    for (qsizetype start = 0; start < events.size(); start += kBatch) {
-        const qsizetype end = std::min(events.size(), start + kBatch);
+    const int batch = batchSize(db);
+    for (qsizetype start = 0; start < events.size(); start += batch) {
+        const qsizetype end = std::min(events.size(), start + batch);
         QList<ImportedEvent> results;
         bool stop = false;
         try {
             TransactionGuard guard(db);
-            takeWriteLock(db);
+            takeWriteLock(db, QStringLiteral("Configura"));
             for (qsizetype i = start; i < end; ++i)
                 results << importOne(db, events.at(i));
             guard.commit();
@@ -262,6 +257,58 @@ void EventImporter::importEvents(const QList<cLoginLog> &events,
         if (stop)
             return;
     }
+}
+
+std::optional<Refusal> simulatePunch(Clock::PunchService &service, const QString &empregado,
+                                     Clock::PunchResult *result)
+{
+    if (!Clock::readEmpregadoPonto(service.db(), empregado))
+        return Refusal{kSimulacao, Clock::Msg::Inexistente};
+    Clock::PunchRequest request;
+    request.empregado = empregado;
+    request.instant = service.serverNow();
+    request.proveniencia = int(PunchOrigin::Manual);
+    request.nacName = kSimulacao;
+    const Clock::PunchResult punch = service.registar(request);
+    EventLog::write(EventLog::ModRelogio, EventLog::AccNovo,
+                    kSimulacao + QStringLiteral(" de registo do empregado ") + empregado + QStringLiteral(": ")
+                        + Clock::movimentoLabel(punch.entraSai) + QLatin1Char(' ') + punch.data + QLatin1Char(' ')
+                        + punch.hora);
+    if (result)
+        *result = punch;
+    return std::nullopt;
+}
+
+QMetaObject::Connection importRealTimeEvents(AccessManagerClient &client, EventImporter &importer,
+                                             QObject *context,
+                                             std::function<void(const ImportedEvent &)> stored,
+                                             std::function<void(const QString &)> failed)
+{
+    return QObject::connect(
+        &client, &AccessManagerClient::TerminalRealTimeEvent, context,
+        [&client, &importer, stored = std::move(stored), failed = std::move(failed)](
+            const QDateTime &time, qint64 index, int terminal, const QString &name, int eventType, int authType,
+            int systemLogType, int functionKey, const QString &userId) {
+            cAcServerLoginLog row;
+            row.EventTime = time;
+            row.LogIndex = index;
+            row.TerminalID = terminal;
+            row.TerminalName = name;
+            row.EventType = eventType;
+            row.AuthType = authType;
+            row.SystemLogType = systemLogType;
+            row.FunctionKey = functionKey;
+            row.UserID = userId;
+            try {
+                const ImportedEvent e = importer.importEvent(fromAccessManager(row));
+                client.confirmRealTimeEvent(index);
+                if (stored)
+                    stored(e);
+            } catch (const DbError &error) {
+                if (failed)
+                    failed(error.message());
+            }
+        });
 }
 
 } // namespace Zv::Terminals

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "terminals/accessmanagerclient.h"
+#include "base/refusal.h"
+#include "punches/punchservice.h"
 #include "terminals/tqclient.h"
 
 #include <QDateTime>
@@ -8,12 +10,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace Zv {
 class CSql;
-namespace Clock {
-class PunchService;
-}
 } // namespace Zv
 
 namespace Zv::Terminals {
@@ -97,5 +97,23 @@ private:
     QHash<QString, QString> m_names;                     // code → name
     bool m_employeesRead = false;
 };
+
+// "Simulação": the operator registers a punch for an employee as a terminal would, now, through
+// the registration service and its rules; it is not a terminal's event, so no terminal log row is
+// written: the punch is stored as manual (origin 0) under the terminal name "Simulação", with the
+// operator as its user, and the event log says who simulated it. A refusal when no such employee.
+inline const QString kSimulacao = QStringLiteral("Simulação");
+std::optional<Refusal> simulatePunch(Clock::PunchService &service, const QString &empregado,
+                                     Clock::PunchResult *result = nullptr);
+
+// The real-time path's receiver: each access-manager event the client raises is imported in its
+// own transaction and, once stored, confirmed, so that the server deletes it; an event whose
+// import failed stays on the server and is raised again by a later poll. `stored` hears each
+// outcome, `failed` the database's message of each failed import. The connection lives as long
+// as `context`.
+QMetaObject::Connection importRealTimeEvents(AccessManagerClient &client, EventImporter &importer,
+                                             QObject *context,
+                                             std::function<void(const ImportedEvent &)> stored,
+                                             std::function<void(const QString &)> failed);
 
 } // namespace Zv::Terminals

@@ -48,7 +48,9 @@ SyncResult PunchSync::run(const SyncRequest &request, const SyncProgress &progre
     QList<cLoginLog> events;
     // Access manager: the company's users (the one employee's id when one is asked).
     const AcSettings settings = readAcSettings(db);
-    std::shared_ptr<AccessManagerClient> am = m_am ? m_am : sharedAccessManager(m_companyCode, settings);
+    std::shared_ptr<AccessManagerClient> am;
+    if (request.accessManager)
+        am = m_am ? m_am : sharedAccessManager(m_companyCode, settings);
     if (am) {
         QList<cAcServerLoginLog> rows;
         const bool read = (am->Connected() || am->AM_ConnectToServer(settings.IPAddr, settings.port, settings.ServerNew))
@@ -69,7 +71,7 @@ SyncResult PunchSync::run(const SyncRequest &request, const SyncProgress &progre
     }
     // TQ server, when configured.
     const TQServerConfig tq = readTQConfig(db);
-    if (tq.configured()) {
+    if (request.tq && tq.configured()) {
         try {
             TQClient client(tq);
             QString userId;
@@ -105,7 +107,9 @@ SyncResult PunchSync::run(const SyncRequest &request, const SyncProgress &progre
         }
         return true;
     });
-    EventLog::write(EventLog::ModRelogio, EventLog::AccNovo, summaryText(request, result.summary));
+    const bool nothingNew = result.summary.eventos == result.summary.repetidos && result.errors.isEmpty();
+    if (request.logWhenNothingNew || !nothingNew)
+        EventLog::write(EventLog::ModRelogio, EventLog::AccNovo, summaryText(request, result.summary));
     return result;
 }
 

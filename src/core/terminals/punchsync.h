@@ -17,6 +17,9 @@ struct SyncRequest
     QDate from, to;
     QString empregado;   // empty: every employee
     bool keepEvents = false; // fill SyncResult::events (one per event, with its outcome)
+    bool accessManager = true, tq = true; // the servers read
+    // false: a run that took nothing new (a panel's poll) writes no event-log entry
+    bool logWhenNothingNew = true;
 };
 
 // Progress: events handled, events in all. Answering false cancels after the current event

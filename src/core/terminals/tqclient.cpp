@@ -165,6 +165,7 @@ qint64 TQClient::gravaUtilizador(const TQUser &u)
 {
     const QSqlDatabase connection = db();
     TransactionGuard guard(connection);
+    takeWriteLock(connection, QStringLiteral("Utilizadores"));
     const QString pin = u.Pin.isEmpty() ? QString() : hashTerminalPin(u.Pin);
     const QVariantList values{u.Nome, u.ModoAut, u.Impressao, u.RF, u.ActiveRFID, u.MifareRFID, pin, u.DataNasce,
                               u.UtilizadorID};

@@ -9,7 +9,9 @@
 #include "db/serverurl.h"
 #include "db/sql.h"
 #include "session/mainmod.h"
+#include "punches/punchservice.h"
 #include "terminals/amdbclient.h"
+#include "terminals/clocksync.h"
 #include "terminals/eventimport.h"
 
 #include <QCoreApplication>
@@ -225,8 +227,7 @@ TEST_P(TerminalSync, ConcurrentOrKilledRunsTakeEveryEventOnce)
     simOk({"events", "am", "--node", "1", "--count", "900", "--start", "2026-03-02 00:00:00", "--step-seconds", "90"});
     simOk({"events", "tq", "--app", "7", "--node", "5", "--count", "600", "--start", "2026-03-02 00:00:30",
            "--step-seconds", "120"});
-    // A run killed half-way, then two more: at once on PostgreSQL; one after the other on SQLite, whose
-    // access-manager database takes one writer at a time (its second connection is refused, not queued).
+    // A run killed half-way, then two more at once.
     QProcess killed;
     ASSERT_TRUE(ZvTest::startCli(killed, serverText(), !isPostgres(), admin().login, admin().password, syncArgs(), env()));
     ASSERT_TRUE(killed.waitForStarted());
@@ -235,11 +236,8 @@ TEST_P(TerminalSync, ConcurrentOrKilledRunsTakeEveryEventOnce)
     killed.waitForFinished();
     QProcess a, b;
     ASSERT_TRUE(ZvTest::startCli(a, serverText(), !isPostgres(), admin().login, admin().password, syncArgs(), env()));
-    if (!isPostgres())
-        ASSERT_TRUE(a.waitForFinished(240000));
     ASSERT_TRUE(ZvTest::startCli(b, serverText(), !isPostgres(), admin().login, admin().password, syncArgs(), env()));
-    if (isPostgres())
-        ASSERT_TRUE(a.waitForFinished(240000));
+    ASSERT_TRUE(a.waitForFinished(240000));
     ASSERT_TRUE(b.waitForFinished(240000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
@@ -257,6 +255,15 @@ protected:
     {
         AcSettings s = readAcSettings(db);
         return s;
+    }
+    // A client of the configured server, connected with the administrator's PIN.
+    std::unique_ptr<AccessManagerDbClient> connectedClient() const
+    {
+        const AcSettings s = settings();
+        auto client = std::make_unique<AccessManagerDbClient>(s, QStringLiteral("1"));
+        EXPECT_TRUE(client->AM_ConnectToServer(s.IPAddr, s.port, 0));
+        EXPECT_TRUE(client->AM_CheckAdmin(kAdministradorId, QStringLiteral("4321")));
+        return client;
     }
 };
 
@@ -295,10 +302,10 @@ TEST_P(AccessManagerRealTime, OldRowsDiscardedOthersUntouchedRowsDeletedOnlyOnce
         return;
     // Rows from before the start, and another company's row.
     simOk({"events", "am", "--node", "1", "--count", "3", "--start", "2026-03-02 08:00:00", "--other-company", "1"});
-    const AcSettings s = settings();
-    AccessManagerDbClient client(s, QStringLiteral("1"));
-    ASSERT_TRUE(client.AM_ConnectToServer(s.IPAddr, s.port, 0));
-    ASSERT_TRUE(client.AM_CheckAdmin(kAdministradorId, QStringLiteral("4321")));
+    const std::unique_ptr<AccessManagerDbClient> connected = connectedClient();
+    if (HasFailure())
+        return;
+    AccessManagerDbClient &client = *connected;
     QSignalSpy raised(&client, &AccessManagerClient::TerminalRealTimeEvent);
     client.pollNow();
     EXPECT_EQ(raised.count(), 0);
@@ -326,6 +333,85 @@ TEST_P(AccessManagerRealTime, OldRowsDiscardedOthersUntouchedRowsDeletedOnlyOnce
     const ZvTest::CliRun run = cli(syncArgs());
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(count(QStringLiteral("NACLog")), 3);
+}
+
+TEST_P(AccessManagerRealTime, LiveEventsArePunchedThenDeletedAndASyncFindsThemLogged)
+{
+    servers();
+    if (HasFatalFailure())
+        return;
+    const std::unique_ptr<AccessManagerDbClient> connected = connectedClient();
+    if (HasFailure())
+        return;
+    AccessManagerDbClient &client = *connected;
+    Clock::PunchService service(sql(), mainMod().companyDbName);
+    EventImporter importer(service, QStringLiteral("1"));
+    QList<EventOutcome> outcomes;
+    int failures = 0;
+    importRealTimeEvents(
+        client, importer, &client, [&](const ImportedEvent &e) { outcomes << e.outcome; },
+        [&](const QString &) { ++failures; });
+    client.pollNow(); // the first pass: nothing older to take
+    simOk({"events", "am", "--node", "1", "--count", "3", "--start", "now", "--step-seconds", "1"});
+    client.pollNow();
+    EXPECT_EQ(failures, 0);
+    ASSERT_EQ(outcomes.size(), 3);
+    for (EventOutcome o : outcomes)
+        EXPECT_TRUE(o == EventOutcome::Marcacao || o == EventOutcome::Invalida) << outcomeText(o).toStdString();
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), 3);
+    EXPECT_EQ(count(QStringLiteral("PontoAcessos")), 3); // terminal 1 serves both uses
+    const QSqlDatabase am = sql().database(kAccessManagerDatabase);
+    EXPECT_EQ(Sql::scalar(am, QStringLiteral("SELECT COUNT(*) FROM Korvo_AuthLog")).toInt(), 0);
+
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const ZvTest::CliRun run = cli({"terminals", "sync", "--from", today, "--to", today});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(counts(run.out).value("repetidos"), 3);
+    EXPECT_EQ(count(QStringLiteral("MovHorario")), 3);
+}
+
+TEST_P(AccessManagerRealTime, TheDailyClockSyncRunsOnceOnTheWorkstationThatClaimsTheDay)
+{
+    servers();
+    if (HasFatalFailure())
+        return;
+    const QDateTime serverNow = sql().now(db);
+    const QDateTime now(serverNow.date(), serverNow.time(), Qt::UTC);
+    Sql::exec(db, QStringLiteral("UPDATE Configura SET EventoSinc = 1, EventoSincTime = '00:00', EventoSincDate = NULL"));
+    EXPECT_TRUE(dailyClockSyncDue(db, now));
+    const std::unique_ptr<AccessManagerDbClient> connected = connectedClient();
+    if (HasFailure())
+        return;
+    AccessManagerDbClient &client = *connected;
+    const std::optional<ClockSyncResult> first = runDailyClockSyncIfDue(sql(), mainMod().companyDbName, client);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(first->erro.has_value());
+    EXPECT_GT(first->terminais, 0);
+    EXPECT_EQ(count(QStringLiteral("LogsDiversos"), QStringLiteral("Tipo = 2 AND EventoAuto = 1")), first->terminais);
+    // The day is taken: neither this workstation nor another runs it again.
+    EXPECT_FALSE(dailyClockSyncDue(db, now));
+    EXPECT_FALSE(runDailyClockSyncIfDue(sql(), mainMod().companyDbName, client).has_value());
+    EXPECT_EQ(count(QStringLiteral("LogsDiversos"), QStringLiteral("Tipo = 2")), first->terminais);
+}
+
+TEST_P(TerminalSync, SimulationPunchesUnderTheRulesAsManualAndIsLogged)
+{
+    Clock::PunchService service(sql(), mainMod().companyDbName);
+    const std::optional<Refusal> unknown = simulatePunch(service, QStringLiteral("99999"));
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_EQ(unknown->text, Clock::Msg::Inexistente);
+    Clock::PunchResult punch;
+    EXPECT_FALSE(simulatePunch(service, QStringLiteral("00001"), &punch).has_value());
+    EXPECT_EQ(punch.outcome, Clock::PunchResult::Registered);
+    EXPECT_EQ(punch.entraSai, QStringLiteral("E"));
+    EXPECT_EQ(count(QStringLiteral("MovHorario"),
+                    QStringLiteral("Empregado = '00001' AND Proveniencia = 0 AND NACName = 'Simulação'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("NACLog")) + count(QStringLiteral("TQ_Log")), 0);
+    const QStringList log = logEntries();
+    EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const QString &e) {
+        return e.contains(QStringLiteral("Simulação de registo do empregado 00001"));
+    })) << log.join('\n').toStdString();
 }
 
 TEST(TerminalOrigins, OriginOfEachFamily)
