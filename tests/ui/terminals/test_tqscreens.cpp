@@ -2,6 +2,7 @@
 // as a user would against the terminal simulator.
 #include "support/punchfixture.h"
 #include "support/screentest.h"
+#include "support/termsim.h"
 
 #include "db/sql.h"
 #include "terminals/accessmanagerclient.h"
@@ -69,21 +70,11 @@ protected:
 
     void sim(const QStringList &args)
     {
-        const QString program = QCoreApplication::applicationDirPath()
-                                + QStringLiteral("/../src/tools/termsim/zelvoranta-termsim");
-        ASSERT_TRUE(QFile::exists(program)) << "build zelvoranta-termsim first";
-        QUrl url(serverText());
-        if (isPostgres())
-            url.setUserName(admin().login);
-        QProcess process;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("ZELVORANTA_PASSWORD"), admin().password);
-        e.insert(QStringLiteral("ZELVORANTA_TERMINAL_ADMIN_PIN"), QStringLiteral("4321"));
-        process.setProcessEnvironment(e);
-        process.start(program, QStringList{QStringLiteral("--server"), isPostgres() ? url.toString() : serverText()} + args);
-        ASSERT_TRUE(process.waitForFinished(60000));
-        ASSERT_EQ(process.exitCode(), 0) << args.join(' ').toStdString() << ": "
-                                         << process.readAllStandardError().toStdString();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("ZELVORANTA_TERMINAL_ADMIN_PIN"), QStringLiteral("4321"));
+        const ZvTest::CliRun run =
+            ZvTest::runTermsim(serverText(), isPostgres(), admin().login, admin().password, args, extra);
+        ASSERT_EQ(run.code, 0) << args.join(' ').toStdString() << ": " << run.err.toStdString();
     }
     TQClient tq() const { return TQClient(readTQConfig(db())); }
     static void selectRows(QTreeWidget *list, const QStringList &firstCells)
