@@ -5,7 +5,9 @@
 #include "ui/clock/frmmensagensprocurar.h"
 #include "ui/clock/frmmensagensver.h"
 #include "ui/clock/kioskstyle.h"
+#include "ui/common/prompts.h"
 #include "ui/common/rights.h"
+#include "ui/common/terminalsync.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,6 +35,27 @@ FrmMensagens::FrmMensagens(QWidget *parent)
     m_messages->setColumnWidth(0, 200);
     m_messages->setMaximumHeight(130);
     lowerArea()->addWidget(m_messages);
+    // Selecting a row lists the messages; activating it (double-click, Enter) offers the sync.
+    connect(list(), &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            offerSync(item->text(3));
+    });
+}
+
+void FrmMensagens::started()
+{
+    // The events the terminal servers kept while no panel was open come in first.
+    if (terminalServers() && Ui::syncTerminals(this, day(), day()))
+        refresh();
+}
+
+void FrmMensagens::offerSync(const QString &codigo)
+{
+    if (codigo.isEmpty() || !terminalServers())
+        return;
+    if (Ui::askYesNo(this, windowTitle(), QStringLiteral("Pretende sincronizar as entradas/saidas?"))
+        && Ui::syncTerminals(this, day(), day(), codigo))
+        refresh();
 }
 
 FrmMensagens::~FrmMensagens() = default;

@@ -26,9 +26,15 @@ public:
     Clock::FrmMensagensProcurar *viewer() const;
     void openViewer();
 
+    // The question asked for the employee of an activated row; "Sim" brings his events of the
+    // day from the terminal servers.
+    void offerSync(const QString &codigo);
+
 protected:
     void employeeSelected(const QString &codigo) override;
+    void started() override;
     void stopping() override;
+    QString servedTerminals() const override { return settings().NACS1; }
 
 private:
     QTreeWidget *m_messages = nullptr;

@@ -11,6 +11,12 @@ class FrmPainel : public PainelRegistos
     Q_OBJECT
 public:
     explicit FrmPainel(QWidget *parent = nullptr);
+
+    // "Simulação" for an employee (the button asks for the code, behind its right).
+    void simulate(const QString &codigo);
+
+protected:
+    QString servedTerminals() const override { return settings().NACS; }
 };
 
 } // namespace Zv::Terminals

@@ -5,6 +5,10 @@
 #include "db/csql.h"
 #include "db/dberror.h"
 #include "session/mainmod.h"
+#include "terminals/accessmanagerclient.h"
+#include "terminals/eventimport.h"
+#include "terminals/punchsync.h"
+#include "terminals/tqclient.h"
 #include "ui/app/wmenu.h"
 #include "ui/clock/kioskstyle.h"
 
@@ -86,7 +90,10 @@ QHeaderView::section { background: #17293f; color: #9fb4cc; border: none; paddin
     connect(m_clockTimer, &QTimer::timeout, this, &PainelRegistos::tick);
 }
 
-PainelRegistos::~PainelRegistos() = default;
+PainelRegistos::~PainelRegistos()
+{
+    stopSources();
+}
 
 PainelRegistos *PainelRegistos::openPanel()
 {
@@ -206,6 +213,7 @@ void PainelRegistos::showEvent(QShowEvent *event)
         // the first look says whether the server is there
     }
     m_list->setColumnHidden(NomeTerminal, !m_showTerminalNames);
+    startSources();
     refresh();
     started();
     m_refreshTimer->start();
@@ -219,6 +227,7 @@ void PainelRegistos::closeEvent(QCloseEvent *event)
     m_noticeTimer->stop();
     if (m_started)
         stopping();
+    stopSources();
     if (current() == this)
         current() = nullptr;
     QWidget::closeEvent(event);
@@ -254,6 +263,7 @@ void PainelRegistos::refresh()
             m_away = false;
             setStatus(QString());
         }
+        pollTerminalServer();
         pollSources();
         const qint64 counter = Clock::panelChangeCounter(m_service.db());
         if (newDay || counter != m_counter || !m_loaded) {
@@ -267,6 +277,71 @@ void PainelRegistos::refresh()
         qWarning("registration panel: %s", qPrintable(error.message()));
         m_service.connectionAlive(); // a broken connection is closed, the next look opens a new one
     }
+}
+
+void PainelRegistos::startSources()
+{
+    const MainMod &state = mainMod();
+    try {
+        const QSqlDatabase db = m_service.db();
+        const AcSettings am = readAcSettings(db);
+        m_pollMs = am.IntervaloConsulta * 60000;
+        m_tq = readTQConfig(db).configured();
+        m_servers = m_tq || am.configured();
+        QString message;
+        m_am = connectedAccessManager(db, state.companyCode, &message);
+        if (!message.isEmpty())
+            setStatus(message, true);
+    } catch (const DbError &error) {
+        // the first look says the server is away
+        qWarning("registration panel: %s", qPrintable(error.message()));
+        return;
+    }
+    if (!m_am)
+        return;
+    m_importer = std::make_unique<EventImporter>(m_service, state.companyCode);
+    QList<int> terminals;
+    for (const QString &id : servedTerminals().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int terminal = id.trimmed().toInt(&ok);
+        if (ok)
+            terminals << terminal;
+    }
+    m_am->setTerminalFilter(terminals);
+    // A stored event moves the punch counter: the look that follows lists it and shows its notice.
+    importRealTimeEvents(
+        *m_am, *m_importer, this, [this](const ImportedEvent &) { refresh(); },
+        [this](const QString &message) {
+            setStatus(Clock::Msg::SemLigacao, true);
+            qWarning("registration panel: %s", qPrintable(message));
+        });
+    connect(m_am.get(), &AccessManagerClient::RealTimeError, this,
+            [this](const QString &text) { setStatus(text, true); });
+    m_am->StartRealTimeEvent();
+}
+
+void PainelRegistos::stopSources()
+{
+    if (!m_am)
+        return;
+    m_am->StopRealTimeEvent();
+    disconnect(m_am.get(), nullptr, this, nullptr);
+    m_am.reset();
+    m_importer.reset();
+}
+
+void PainelRegistos::pollTerminalServer()
+{
+    if (!m_tq || (m_lastTqPoll.isValid() && m_lastTqPoll.elapsed() < m_pollMs))
+        return;
+    m_lastTqPoll.start();
+    const MainMod &state = mainMod();
+    SyncRequest request{m_day, m_day, QString(), false};
+    request.accessManager = false;
+    request.logWhenNothingNew = false;
+    const SyncResult result = PunchSync(m_sql, state.companyCode, state.companyDbName).run(request);
+    if (!result.errors.isEmpty())
+        setStatus(result.errors.join(QLatin1Char(' ')), true);
 }
 
 void PainelRegistos::reloadDay(bool announceNew)

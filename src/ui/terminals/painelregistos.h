@@ -5,8 +5,10 @@
 #include "tables/companysettings.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
 class QFrame;
 class QHBoxLayout;
@@ -16,6 +18,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Zv::Terminals {
+
+class AccessManagerClient;
+class EventImporter;
 
 // What both registration panels share: a full-screen monitor of the day's punches as they come
 // from the terminals, the notice of the latest punch (with the photo) for a few seconds, and a
@@ -58,6 +63,9 @@ protected:
     virtual void stopping() {}
     // A row of the day was selected.
     virtual void employeeSelected(const QString &) {}
+    // The access-manager terminals whose events this panel takes as they come (the setting's
+    // ids each followed by ";"; empty: every terminal).
+    virtual QString servedTerminals() const { return {}; }
 
     void setStatus(const QString &text, bool error = false);
     // A button in the header, before "Fechar".
@@ -68,8 +76,15 @@ protected:
     Clock::PunchService &service() { return m_service; }
     const CompanySettings::Paineis &settings() const { return m_settings; }
     bool serverAway() const { return m_away; }
+    // Whether the company has a terminal server configured (access manager or TQ).
+    bool terminalServers() const { return m_servers; }
 
 private:
+    // The event sources: the access manager's real-time path, and the TQ server read by a sync
+    // of the day every polling interval.
+    void startSources();
+    void stopSources();
+    void pollTerminalServer();
     void buildUi(const QString &title);
     void reloadDay(bool announceNew);
     void fillRow(QTreeWidgetItem *item, const Clock::PanelRow &row) const;
@@ -94,6 +109,11 @@ private:
     QTimer *m_refreshTimer = nullptr, *m_noticeTimer = nullptr, *m_clockTimer = nullptr;
     QDateTime m_serverBase;
     qint64 m_serverBaseMs = 0;
+    std::shared_ptr<AccessManagerClient> m_am;
+    std::unique_ptr<EventImporter> m_importer;
+    bool m_tq = false, m_servers = false;
+    int m_pollMs = 60000;
+    QElapsedTimer m_lastTqPoll;
 };
 
 } // namespace Zv::Terminals

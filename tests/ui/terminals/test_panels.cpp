@@ -10,6 +10,8 @@
 #include "ui/clock/frmmensagensver.h" // before the viewer search, which holds one
 #include "ui/clock/frmmensagensprocurar.h"
 #include "ui/common/menuregistry.h"
+#include "ui/common/prompts.h"
+#include "ui/common/terminalsync.h"
 #include "ui/terminals/frmmensagens.h"
 #include "ui/terminals/frmpainel.h"
 
@@ -221,6 +223,74 @@ TEST_P(RegistrationPanels, OnlyOnePanelOpensAtATime)
         std::unique_ptr<QWidget> second(entries.at(QString::fromLatin1(c.asked)).screen());
         EXPECT_NE(second, nullptr);
     }
+}
+
+TEST_P(RegistrationPanels, TheGeneralPanelSyncsTheDayOnOpenAndOffersAnEmployeesSync)
+{
+    // An access manager is configured (it does not answer here).
+    Sql::exec(db, QStringLiteral("UPDATE Configura SET IPAddr = '10.0.0.5', port = 9870"));
+    struct Call
+    {
+        QDate from, to;
+        QString employee;
+    };
+    QList<Call> calls;
+    const Ui::TerminalSync installed = Ui::terminalSyncHook();
+    Ui::terminalSyncHook() = [&](QWidget *, const QDate &from, const QDate &to, const QString &employee) {
+        calls << Call{from, to, employee};
+        return true;
+    };
+    QStringList asked;
+    int answer = 2; // "Não"
+    const Ui::QuestionHook question = Ui::questionHook();
+    Ui::questionHook() = [&](const QString &, const QString &text, const QStringList &) {
+        asked << text;
+        return answer;
+    };
+    {
+        FrmMensagens panel;
+        panel.show();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls.at(0).from, QDate(2024, 3, 5));
+        EXPECT_EQ(calls.at(0).to, QDate(2024, 3, 5));
+        EXPECT_TRUE(calls.at(0).employee.isEmpty());
+        // The server that does not answer is said on the status line, never in a box.
+        EXPECT_TRUE(panel.statusText().startsWith(QStringLiteral("Erro de conecção com o servidor Access Manager!")))
+            << panel.statusText().toStdString();
+        EXPECT_TRUE(messages.isEmpty());
+
+        QTreeWidget *list = panel.list();
+        emit list->itemActivated(list->topLevelItem(1), 0);
+        EXPECT_EQ(asked, QStringList({"Pretende sincronizar as entradas/saidas?"}));
+        EXPECT_EQ(calls.size(), 1);
+        answer = 1; // "Sim"
+        emit list->itemActivated(list->topLevelItem(1), 0);
+        ASSERT_EQ(calls.size(), 2);
+        EXPECT_EQ(calls.at(1).employee, QStringLiteral("00002"));
+        EXPECT_EQ(calls.at(1).from, QDate(2024, 3, 5));
+    }
+    Ui::terminalSyncHook() = installed;
+    Ui::questionHook() = question;
+}
+
+TEST_P(RegistrationPanels, SimulationRegistersAManualPunchThePanelAnnounces)
+{
+    FrmPainel panel;
+    panel.show();
+    now = at(QStringLiteral("2024-03-05 09:40:00"));
+    panel.simulate(QStringLiteral("00002"));
+    ASSERT_EQ(panel.list()->topLevelItemCount(), 4);
+    const QTreeWidgetItem *row = panel.list()->topLevelItem(3);
+    EXPECT_EQ(row->text(Codigo), QStringLiteral("00002"));
+    EXPECT_EQ(row->text(Tipo), QStringLiteral("Saída"));
+    EXPECT_EQ(row->text(Proveniencia), QStringLiteral("Manual"));
+    EXPECT_EQ(row->text(NomeTerminal), QStringLiteral("Simulação"));
+    EXPECT_TRUE(panel.noticeText().startsWith(QStringLiteral("00002 - Rui Costa\nSaída"))) << panel.noticeText().toStdString();
+
+    panel.simulate(QStringLiteral("99999"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().endsWith(Msg::Inexistente)) << messages.first().toStdString();
+    EXPECT_EQ(panel.list()->topLevelItemCount(), 4);
 }
 
 ZV_DB_TEST_SUITE(RegistrationPanels);
