@@ -30,10 +30,6 @@ QDateTime nthPunch(int k, int employee)
     return punchTime(QDate(2024, 1, 1).addDays(k / 4), k % 4, employee);
 }
 
-QString code(int e)
-{
-    return QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0'));
-}
 
 void Replay(benchmark::State &state, Engine engine)
 {
@@ -57,9 +53,9 @@ void Replay(benchmark::State &state, Engine engine)
         for (int k = 0; k < kPerEmployee; ++k)
             for (int e = 1; e <= kEmployees; ++e) {
                 now = nthPunch(k, e);
-                const Admission a = online.admit(code(e), {});
+                const Admission a = online.admit(employeeCode(e), {});
                 PunchRequest r;
-                r.empregado = code(e);
+                r.empregado = employeeCode(e);
                 r.instant = now;
                 r.entraSai = a.entraSai;
                 r.eventTime = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -75,7 +71,7 @@ void Replay(benchmark::State &state, Engine engine)
         refreshEmployeeCache(spool, offline.db(), now);
         for (int k = 0; k < kPerEmployee; ++k)
             for (int e = 1; e <= kEmployees; ++e) {
-                const OfflineAdmission a = admitOffline(spool, code(e), QStringLiteral("POSTO1"), {});
+                const OfflineAdmission a = admitOffline(spool, employeeCode(e), QStringLiteral("POSTO1"), {});
                 capturePunch(spool, a, nthPunch(k, e), {}, QStringLiteral("POSTO1"), QStringLiteral("bench"));
             }
         now = nthPunch(kPerEmployee, 1);
@@ -85,12 +81,8 @@ void Replay(benchmark::State &state, Engine engine)
         if (outcome.replayed != kEmployees * kPerEmployee)
             state.SkipWithError("not every kept punch was stored");
 
-        const int punches = kEmployees * kPerEmployee;
-        state.SetIterationTime(replaySeconds);
-        state.counters["punches"] = punches;
-        state.counters["replay_per_s"] = punches / replaySeconds;
-        state.counters["online_per_s"] = punches / onlineSeconds;
-        state.counters["ratio"] = (punches / replaySeconds) / (punches / onlineSeconds);
+        rateCounters(state, "punches", kEmployees * kPerEmployee, "replay_per_s", replaySeconds, "online_per_s",
+                     onlineSeconds);
     }
 }
 
@@ -101,9 +93,5 @@ BENCHMARK_CAPTURE(Replay, postgres, Engine::Postgres)->Iterations(1)->UseManualT
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

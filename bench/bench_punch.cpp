@@ -255,9 +255,5 @@ BENCHMARK_CAPTURE(HistoryLatency, postgres, Engine::Postgres)->Iterations(1)->Us
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

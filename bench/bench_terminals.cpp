@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kEmployees = 1000, kDays = 25; // four events a day: 100,000 events
 
-QString code(int e)
-{
-    return QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0'));
-}
 
 // Slots 0 and 1 of a day come from the access manager (terminal 1), 2 and 3 from the TQ server
 // (application 3, node 4).
@@ -44,17 +40,17 @@ QList<cLoginLog> events()
                     ev.TerminalID = 1;
                     ev.TerminalName = QStringLiteral("NAC Entrada");
                     ev.AuthType = 1;
-                    ev.UserID = terminalUserId(QStringLiteral("0001"), code(e));
+                    ev.UserID = terminalUserId(QStringLiteral("0001"), employeeCode(e));
                 } else {
                     ev.FabTerminal = 2;
                     ev.TQ_TerminalAppID = 3;
                     ev.TerminalID = 4;
                     ev.TerminalName = QStringLiteral("TQ Portaria");
-                    ev.UserID = QStringLiteral("T") + code(e);
+                    ev.UserID = QStringLiteral("T") + employeeCode(e);
                     ev.TQ_LogKey = EDiv::GetGUID();
                     ev.TQ_FP = 1;
                 }
-                ev.SortKey = ev.EventTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + code(e);
+                ev.SortKey = ev.EventTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + employeeCode(e);
                 list << ev;
             }
     return list;
@@ -65,7 +61,7 @@ void prepare(CSql &sql, const QString &name)
     const QSqlDatabase db = makeCompany(sql, name, kEmployees);
     TransactionGuard guard(db);
     for (int e = 1; e <= kEmployees; ++e)
-        Sql::exec(db, QStringLiteral("UPDATE Empregados SET TQ_UserID = ? WHERE Codigo = ?"), {QStringLiteral("T") + code(e), code(e)});
+        Sql::exec(db, QStringLiteral("UPDATE Empregados SET TQ_UserID = ? WHERE Codigo = ?"), {QStringLiteral("T") + employeeCode(e), employeeCode(e)});
     // Attendance terminals: punches and log rows, as the bare insert writes.
     Sql::exec(db, QStringLiteral("INSERT INTO TQ_ServerConfigTerm (AppID, NodeID, TipoTerm) VALUES (0, 1, 1), (3, 4, 1)"));
     guard.commit();
@@ -135,12 +131,8 @@ void Import(benchmark::State &state, Engine engine)
         if (summary.marcacoes + summary.invalidas != all.size())
             state.SkipWithError("not every event became a punch");
 
-        const double n = double(all.size());
-        state.SetIterationTime(importSeconds);
-        state.counters["events"] = n;
-        state.counters["import_per_s"] = n / importSeconds;
-        state.counters["bare_insert_per_s"] = n / bareSeconds;
-        state.counters["ratio"] = (n / importSeconds) / (n / bareSeconds);
+        rateCounters(state, "events", double(all.size()), "import_per_s", importSeconds, "bare_insert_per_s",
+                     bareSeconds);
     }
 }
 
@@ -151,9 +143,5 @@ BENCHMARK_CAPTURE(Import, postgres, Engine::Postgres)->Iterations(1)->UseManualT
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

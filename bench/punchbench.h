@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <benchmark/benchmark.h>
 #include <memory>
 #include <tuple>
 
@@ -55,6 +56,34 @@ struct Server
     CSql &sql() { return *mainMod().sql; }
 };
 
+// An employee's code: the number zero-padded to 5.
+inline QString employeeCode(int employee)
+{
+    return QStringLiteral("%1").arg(employee, 5, 10, QLatin1Char('0'));
+}
+
+// The counters of a run measured next to its baseline in the same run: the items, both rates and
+// their ratio; the run's time is the iteration's.
+inline void rateCounters(benchmark::State &state, const char *items, double n, const char *rate, double seconds,
+                         const char *baseRate, double baseSeconds)
+{
+    state.SetIterationTime(seconds);
+    state.counters[items] = n;
+    state.counters[rate] = n / seconds;
+    state.counters[baseRate] = n / baseSeconds;
+    state.counters["ratio"] = (n / seconds) / (n / baseSeconds);
+}
+
+// The main of a benchmark program: Google Benchmark inside a Qt application.
+inline int runBenchmarks(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // A company with the day schedule (09:00–13:00, 14:00–18:00, every day, minimum 2 minutes) and
 // `employees` employees.
 inline QSqlDatabase makeCompany(CSql &sql, const QString &name, int employees)
@@ -76,7 +105,7 @@ inline QSqlDatabase makeCompany(CSql &sql, const QString &name, int employees)
                   QStringLiteral("INSERT INTO Empregados (Codigo, Nome, Estabelecimento, Departamento, Seccao, "
                                  "TipoHorario, Bloqueado, PodeAlterarEntraSai, PodePedirRecibo, "
                                  "MostraTotaisHoras) VALUES (?, ?, '01', '01', '01', 'DIA', 0, 1, 1, 1)"),
-                  {QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0')), QStringLiteral("Empregado %1").arg(e)});
+                  {employeeCode(e), QStringLiteral("Empregado %1").arg(e)});
     guard.commit();
     return db;
 }
