@@ -65,7 +65,7 @@ QTreeWidget, QTextEdit, QListWidget {
 }
 /* The messages read as a note: the sender's heading in blue, the text in black, on paper. */
 QTextEdit#txtMensagens { background: #f7f9fc; color: #000000; }
-QTreeWidget::item { padding: 6px; }
+QTreeWidget::item { padding: 6px 0px; }
 QTreeWidget::item:selected { background: #2f80ed; color: #ffffff; }
 QHeaderView::section { background: #1a2c40; color: #9fb4cc; border: none; padding: 6px; font-size: 14px; }
 QGroupBox { border: 1px solid rgba(255,255,255,0.10); border-radius: 12px; margin-top: 18px; padding: 10px; }
