@@ -1,4 +1,5 @@
 #include "db/sql.h"
+#include "db/placeholders.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -88,14 +89,17 @@ static QStringList checkedColumns(const QStringList &columns)
     return columns;
 }
 
+QString placeholders(qsizetype n)
+{
+    return n <= 0 ? QString() : QStringLiteral("?, ").repeated(n - 1) + QLatin1Char('?');
+}
+
 Statement insertSql(const QString &table, const QStringList &columns, const QVariantList &values)
 {
     Q_ASSERT(columns.size() == values.size());
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), columns.size());
     return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(checkedIdentifier(table), checkedColumns(columns).join(QStringLiteral(", ")),
-                     marks.join(QStringLiteral(", "))),
+                     placeholders(columns.size())),
             values};
 }
 

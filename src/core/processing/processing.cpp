@@ -1,4 +1,5 @@
 #include "processing/processing.h"
+#include "db/placeholders.h"
 
 #include "users/identity.h"
 #include "db/csql.h"
@@ -210,14 +211,6 @@ void ordena(std::vector<Linha> &linhas)
     std::stable_sort(linhas.begin(), linhas.end(), [](const Linha &a, const Linha &b) {
         return std::tie(a.Empregado, a.DataIni, a.HoraIni) < std::tie(b.Empregado, b.DataIni, b.HoraIni);
     });
-}
-
-QString placeholders(qsizetype n)
-{
-    QStringList l;
-    for (qsizetype i = 0; i < n; ++i)
-        l << QStringLiteral("?");
-    return l.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -542,7 +535,7 @@ QString filtroEmpregados(const QStringList &empregados, QVariantList &values)
     if (empregados.isEmpty() || empregados.size() > kMaxFiltroSql)
         return {};
     values += QVariantList(empregados.begin(), empregados.end());
-    return QStringLiteral(" AND MovIntegra.Empregado IN (") + placeholders(empregados.size())
+    return QStringLiteral(" AND MovIntegra.Empregado IN (") + Sql::placeholders(empregados.size())
            + QStringLiteral(")");
 }
 

@@ -1,4 +1,5 @@
 #include "punches/offlinespool.h"
+#include "db/placeholders.h"
 
 #include "base/attendancecodes.h"
 #include "base/ediv.h"
@@ -464,13 +465,12 @@ QHash<QString, qint64> storedAlready(const QSqlDatabase &db, const QList<Spooled
             employees << p.empregado;
         }
     }
-    const auto marks = [](qsizetype n) { return QStringLiteral("?, ").repeated(n - 1) + QLatin1Char('?'); };
     QSqlQuery q = Sql::exec(
         db,
         QStringLiteral("SELECT NumRegisto, GUID, Empregado, NacEventTime FROM MovHorario WHERE GUID IN (%1) "
                        "UNION ALL SELECT NumRegisto, GUID, Empregado, NacEventTime FROM MovHorario "
                        "WHERE Empregado IN (%2) AND NacEventTime IN (%3)")
-            .arg(marks(guids.size()), marks(employees.size()), marks(times.size())),
+            .arg(Sql::placeholders(guids.size()), Sql::placeholders(employees.size()), Sql::placeholders(times.size())),
         guids + employees + times);
     QHash<QString, qint64> byGuid, byEvent;
     while (q.next()) {

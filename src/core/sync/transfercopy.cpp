@@ -1,4 +1,5 @@
 #include "sync/transfercopy.h"
+#include "db/placeholders.h"
 
 #include "base/decimal4.h"
 #include "db/dberror.h"
@@ -65,7 +66,7 @@ public:
         m_perStatement = std::max(1, values / int(columns.size()));
         m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                      .arg(Sql::checkedIdentifier(table), columns.join(QStringLiteral(", ")));
-        m_marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(m_columns - 1) + QStringLiteral("?)");
+        m_marks = QLatin1Char('(') + Sql::placeholders(m_columns) + QLatin1Char(')');
     }
 
     void add(const QVariantList &row)

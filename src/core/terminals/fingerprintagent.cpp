@@ -1,4 +1,5 @@
 #include "fingerprintagent.h"
+#include "db/placeholders.h"
 
 #include "db/csql.h"
 #include "db/serverurl.h"
@@ -34,14 +35,6 @@ constexpr int kEndMs = 3000;      // an operation ending after 3
 // Error codes the agent writes for rows that are diagnostics only (a candidate skipped).
 constexpr int kErrBadRecord = 4;
 constexpr int kErrNoReader = 1;
-
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
 
 QString findAgentProgram()
 {
@@ -300,12 +293,12 @@ void FingerprintAgent::loadCandidates(const CandidateFilter &filter)
             values << filter.exclude;
         }
         if (!filter.codes.isEmpty()) {
-            sql += QStringLiteral(" AND Codigo IN (%1)").arg(placeholders(int(filter.codes.size())));
+            sql += QStringLiteral(" AND Codigo IN (%1)").arg(Sql::placeholders(filter.codes.size()));
             for (const QString &code : filter.codes)
                 values << code;
         }
         if (!filter.scheduleTypes.isEmpty()) {
-            sql += QStringLiteral(" AND TipoHorario IN (%1)").arg(placeholders(int(filter.scheduleTypes.size())));
+            sql += QStringLiteral(" AND TipoHorario IN (%1)").arg(Sql::placeholders(filter.scheduleTypes.size()));
             for (const QString &type : filter.scheduleTypes)
                 values << type;
         }
