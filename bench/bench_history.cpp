@@ -25,25 +25,12 @@ const QDate kMonth(2024, 3, 1);
 
 // A server of one engine with company 1: 1,000 employees, four punches a working day over two
 // months (the month listed and the one before), 3% of them deleted, 2% forced, 1% hidden.
-struct Company
+struct Company : ZvBench::BenchCompany
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString error;
-    QSqlDatabase db;
-
-    explicit Company(Engine engine)
+    explicit Company(Engine engine) : BenchCompany(engine, QStringLiteral("bh"))
     {
-        error = ZvBench::openCompany(engine, QStringLiteral("bh"), dir);
-        if (!error.isEmpty())
-            return;
-        MainMod &state = mainMod();
-        db = state.sql->database(state.companyDbName);
-        fill();
-    }
-    ~Company()
-    {
-        db = QSqlDatabase();
-        ZvBench::closeServer(!dir);
+        if (error.isEmpty())
+            fill();
     }
 
     void fill()

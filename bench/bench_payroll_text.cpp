@@ -22,27 +22,15 @@ namespace {
 constexpr int kEmployees = 1000;
 constexpr int kYear = 2024;
 
-struct Company
+struct Company : ZvBench::BenchCompany
 {
-    std::unique_ptr<QTemporaryDir> dir;
     QTemporaryDir out;
-    QString error;
-    QSqlDatabase db;
     qint64 punches = 0;
 
-    explicit Company(Engine engine)
+    explicit Company(Engine engine) : BenchCompany(engine, QStringLiteral("bpt"))
     {
-        error = ZvBench::openCompany(engine, QStringLiteral("bpt"), dir);
-        if (!error.isEmpty())
-            return;
-        MainMod &state = mainMod();
-        db = state.sql->database(state.companyDbName);
-        fill();
-    }
-    ~Company()
-    {
-        db = QSqlDatabase();
-        ZvBench::closeServer(!dir);
+        if (error.isEmpty())
+            fill();
     }
 
     void fill()

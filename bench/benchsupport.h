@@ -106,6 +106,31 @@ inline void closeServer(bool dropDatabases)
     state.sql.reset();
 }
 
+// A benchmark's company for the object's life: opened by openCompany (error says why not), its
+// database in db; closed, and on PostgreSQL dropped, at the end.
+struct BenchCompany
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    QString error;
+    QSqlDatabase db;
+
+    BenchCompany(Zv::Engine engine, const QString &prefix)
+    {
+        error = openCompany(engine, prefix, dir);
+        if (!error.isEmpty())
+            return;
+        Zv::MainMod &state = Zv::mainMod();
+        db = state.sql->database(state.companyDbName);
+    }
+    ~BenchCompany()
+    {
+        db = QSqlDatabase();
+        closeServer(!dir);
+    }
+    BenchCompany(const BenchCompany &) = delete;
+    BenchCompany &operator=(const BenchCompany &) = delete;
+};
+
 inline double seconds(QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
